@@ -1,0 +1,58 @@
+// Running the built programs on fixture directories.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace blackbox {
+
+struct RunResult {
+  std::string out;   // everything the program wrote to standard output
+  int exitCode = -1; // -1 when it did not exit normally
+  int signal = 0;    // the signal that ended it, if any
+};
+
+struct RunOptions {
+  std::filesystem::path cwd;               // where it runs
+  std::vector<std::string> args;           // argv[1..]
+  std::optional<std::string> argv0;        // argv[0]; the program path when unset
+  // Environment changes: a value sets the variable, nullopt removes it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  std::optional<std::string> stdinBytes;   // fed to standard input; /dev/null when unset
+  std::optional<std::filesystem::path> stdoutPath;  // standard output to this file instead
+};
+
+// Runs `program` and waits for it. Standard output is captured through a
+// pipe unless stdoutPath is set.
+RunResult Run(const std::filesystem::path& program, const RunOptions& options);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// nullopt when the file cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+// Copies or links a program into place under a new name (a hard link when
+// possible, so argv[0] names the installed file).
+void Install(const std::filesystem::path& program, const std::filesystem::path& as);
+
+// Shows bytes readably in failure messages: printable ASCII as is, the rest
+// as \xNN, CR as \r and LF as \n.
+std::string Escape(const std::string& bytes);
+
+}  // namespace blackbox

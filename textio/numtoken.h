@@ -1,0 +1,28 @@
+// Converting one number token (the bytes taken by ReadInteger or ReadReal).
+// std::nullopt means the conversion fails: the reader then sets 106.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "extended.h"
+#include "real6.h"
+
+namespace textio {
+
+// Optional sign, then decimal digits or "$" and hexadecimal digits. Decimal
+// must lie in int32; hexadecimal must fit in 32 bits and is two's complement,
+// a "-" negating it in 32 bits.
+std::optional<int32_t> ParseIntegerToken(std::span<const uint8_t> token);
+
+// Real token by the rules of `checker`: exponent -63..63, decimal scale
+// -74..38, value in the Real6 range, each digit step and the scaling rounded
+// to 40 bits; a value too small becomes 0.
+std::optional<Real6> ParseRealTokenReal6(std::span<const uint8_t> token);
+
+// Real token by the rules of `summary`: exponent -4998..4998, value in the
+// extended range, built in extended precision.
+std::optional<Extended> ParseRealTokenExtended(std::span<const uint8_t> token);
+
+}  // namespace textio

@@ -1,0 +1,37 @@
+// How a program starts and ends: normal end, run-time stop, user break.
+#pragma once
+
+#include <cstdint>
+
+namespace textio {
+
+// Where a run-time stop happened, printed as MMMM:SSSS. Each module owns a
+// module number; each stopping step inside it has its own step number, so
+// the line names the step without depending on code positions.
+struct StopSite {
+  uint16_t module;
+  uint16_t step;
+};
+
+// Opens standard input and output as TextFiles with the empty name, keeps the
+// command line for ProgramParam and makes SIGINT end the program at once with
+// exit code 255 and no message. Call first in main.
+void StartProgram(int argc, char** argv);
+
+// Writes out standard output, then ends with the low 8 bits of `exitCode`.
+// Files the program opened itself are left as they are.
+[[noreturn]] void EndProgram(int exitCode);
+
+// Writes out standard output, then "Runtime error NNN at MMMM:SSSS." CR LF,
+// and ends with exit code `error`. Files the program opened itself lose what
+// their buffers still held.
+[[noreturn]] void RunStop(uint16_t error, StopSite site);
+
+// The end of a checked step: stops with the pending error, if any.
+void CheckStep(StopSite site);
+
+// The exact bytes of the stop line, for tests and for RunStop itself.
+// `out` must hold 32 bytes; returns the length (33 - 1 = 31 + CR LF).
+int FormatStopLine(uint16_t error, StopSite site, char* out);
+
+}  // namespace textio

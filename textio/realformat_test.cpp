@@ -184,5 +184,31 @@ TEST(FormatRealTest, MatchesExactDecimalsOverTheRange) {
   EXPECT_FORMAT("-0.00000", (Extended{~uint64_t{0}, -16000, true}), 5);
 }
 
+// Values no operation builds (a significand without its top bit, an exponent
+// beyond the format) and any count of decimals still give a well-formed text.
+TEST(FormatRealTest, AnyInputGivesAWellFormedText) {
+  const Extended values[] = {
+      {1, INT32_MAX, false}, {1, INT32_MIN, true}, {~uint64_t{0}, INT32_MAX, true},
+      {3, 0, false},         {1, -16440, false},   {uint64_t{1} << 63, 0, false},
+  };
+  const int16_t counts[] = {INT16_MIN, -1, 0, 1, 2, 40, 400};
+  for (const Extended& v : values) {
+    for (int16_t d : counts) {
+      const std::string text = FormatReal(v, d);
+      std::size_t i = text[0] == '-' ? 1 : 0;
+      const std::size_t whole = text.find('.') == std::string::npos ? text.size() : text.find('.');
+      ASSERT_LT(i, whole) << text;
+      EXPECT_TRUE(whole - i == 1 || text[i] != '0') << text;  // no leading zeros
+      for (; i < text.size(); ++i) {
+        if (i != whole) {
+          ASSERT_TRUE(text[i] >= '0' && text[i] <= '9') << text;
+        }
+      }
+      EXPECT_EQ(d > 0 ? static_cast<std::size_t>(d) + 1 : 0, text.size() - whole) << text;
+    }
+  }
+  EXPECT_FORMAT("3.00", (Extended{3, 63, false}), 2);  // 3 * 2^0, not normalized
+}
+
 }  // namespace
 }  // namespace textio

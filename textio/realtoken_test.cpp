@@ -200,5 +200,39 @@ TEST(RealTokenTest, ExtendedThenStored) {
   EXPECT_FALSE(Read6("1E39").has_value());
 }
 
+// Random tokens under the sanitizers, most of them well formed: whatever
+// checker reads, summary reads too, since its limits are wider on every side.
+TEST(RealTokenTest, HostileTokens) {
+  uint64_t state = 0xA4093822299F31D0u;
+  auto next = [&](uint64_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % n;
+  };
+  auto digits = [&](std::string& t, uint64_t most) {
+    for (uint64_t n = next(most + 1); n > 0; --n) t.push_back(static_cast<char>('0' + next(10)));
+  };
+  const std::string noise = "0123456789.eE+-$AaFf";
+  int read = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string token;
+    if (next(2) == 0) token.push_back(next(2) == 0 ? '-' : '+');
+    digits(token, 30);
+    if (next(2) == 0) token.push_back('.');
+    digits(token, 30);
+    if (next(2) == 0) {
+      token.push_back(next(2) == 0 ? 'E' : 'e');
+      if (next(2) == 0) token.push_back('-');
+      digits(token, 4);
+    }
+    if (next(8) == 0) token.insert(next(token.size() + 1), 1, noise[next(noise.size())]);
+    if (token.size() > 64) token.resize(64);
+    if (Read6(token).has_value()) {
+      ++read;
+      EXPECT_TRUE(ReadExt(token).has_value()) << token;
+    }
+  }
+  EXPECT_GT(read, 1000);  // the cases above reach the arithmetic
+}
+
 }  // namespace
 }  // namespace textio

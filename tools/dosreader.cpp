@@ -38,14 +38,19 @@ bool Ended(DosReader& r) {
   return c < 0 || c == kCtrlZ;
 }
 
-int32_t ReadInteger(DosReader& r) {
-  if (r.error) return 0;
-  for (int c = PeekByte(r); c >= 0 && c <= 32 && c != kCtrlZ; c = PeekByte(r)) Take(r);
+std::string ReadToken(DosReader& r, std::size_t max) {
   std::string token;
-  for (int c = PeekByte(r); c > 32 && token.size() < kTokenMax; c = PeekByte(r)) {
+  if (r.error) return token;
+  for (int c = PeekByte(r); c >= 0 && c <= 32 && c != kCtrlZ; c = PeekByte(r)) Take(r);
+  for (int c = PeekByte(r); c > 32 && token.size() < max; c = PeekByte(r)) {
     token.push_back(static_cast<char>(c));
     Take(r);
   }
+  return token;
+}
+
+int32_t ReadInteger(DosReader& r) {
+  std::string token = ReadToken(r, kTokenMax);
   if (token.empty()) return 0;  // end of file or Ctrl-Z
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(token.data()), token.size());
   std::optional<int32_t> value = textio::ParseIntegerToken(bytes);

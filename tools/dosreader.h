@@ -33,6 +33,11 @@ int PeekByte(DosReader& r);
 // ended or the next byte is Ctrl-Z.
 bool Ended(DosReader& r);
 
+// The next token: bytes 0..32 (but Ctrl-Z) before it are passed over, and it
+// ends before a byte 0..32 or after `max` bytes; empty at the end of the file.
+// Empty once r.error is set.
+std::string ReadToken(DosReader& r, std::size_t max);
+
 // One integer token by the checker's rules: bytes 0..32 (but Ctrl-Z) before
 // it are passed over, it ends before a byte 0..32 or after 32 bytes. 0 at the
 // end of the file. A token that is no number gives 0 and is kept in r.error;

@@ -50,15 +50,18 @@ std::vector<std::string> CheckItem(int32_t number, const PlacementItem& item) {
   return problems;
 }
 
-std::vector<std::string> CheckLimits(const PlacementInput& in) {
+std::vector<std::string> CheckCounts(int32_t positionCount, int32_t itemCount) {
   std::vector<std::string> problems;
-  if (in.positionCount < 1 || in.positionCount > kMaxPosition)
-    problems.push_back("PositionCount " + std::to_string(in.positionCount) +
-                       " is not within 1..100");
-  if (in.itemCount < 1 || in.itemCount > kMaxItems) {
-    problems.push_back("ItemCount " + std::to_string(in.itemCount) + " is not within 1..300");
-    return problems;
-  }
+  if (positionCount < 1 || positionCount > kMaxPosition)
+    problems.push_back("PositionCount " + std::to_string(positionCount) + " is not within 1..100");
+  if (itemCount < 1 || itemCount > kMaxItems)
+    problems.push_back("ItemCount " + std::to_string(itemCount) + " is not within 1..300");
+  return problems;
+}
+
+std::vector<std::string> CheckLimits(const PlacementInput& in) {
+  std::vector<std::string> problems = CheckCounts(in.positionCount, in.itemCount);
+  if (in.itemCount < 1 || in.itemCount > kMaxItems) return problems;
   if (static_cast<int32_t>(in.items.size()) < in.itemCount)
     problems.push_back("the file ends after " + std::to_string(in.items.size()) +
                        " item lines; ItemCount is " + std::to_string(in.itemCount));

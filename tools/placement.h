@@ -47,6 +47,7 @@ PlacementInput ReadPlacementInput(DosReader& r);
 // Length 1..127 and LastPosition -128..kMaxPosition (kept as signed 8-bit),
 // Profit 0..255 (kept as unsigned 8-bit).
 std::vector<std::string> CheckLimits(const PlacementInput& in);
+std::vector<std::string> CheckCounts(int32_t positionCount, int32_t itemCount);
 std::vector<std::string> CheckItem(int32_t number, const PlacementItem& item);
 
 // An optimal placement. Requires an input that keeps the limits.

@@ -14,6 +14,13 @@ namespace tools {
 
 inline constexpr std::size_t kNameMax = 255;
 inline constexpr std::size_t kRealTokenMax = 64;
+inline constexpr int32_t kMaxTests = 20;  // one for each test-case suffix
+
+// The character that names test case t (1..kMaxTests) in file names; "?"
+// for any other t.
+inline char TestSuffix(int32_t t) {
+  return t >= 1 && t <= kMaxTests ? "123456789abcdefghijk"[t - 1] : '?';
+}
 
 struct ContestEntry {
   std::string name;            // the name line as written, at most 255 bytes

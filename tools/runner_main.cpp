@@ -38,8 +38,6 @@ constexpr int64_t kDefaultMaxOutput = 16 * 1024 * 1024;
 // ticks of 1/18.2 s, always stays above the limit.
 constexpr int64_t kDefaultGraceMillis = 200;
 constexpr int64_t kMinGraceMillis = 50;
-constexpr int32_t kMaxTests = 20;
-constexpr char kSuffixes[] = "123456789abcdefghijk";
 
 struct Options {
   bool raw = false;
@@ -134,7 +132,7 @@ std::string Describe(const tools::RunOutcome& r) {
 // Runs one test case and records it. False when it could not be recorded.
 bool RunTest(const Options& o, const std::string& stem, const std::string& program,
              int64_t killAfterNanos, int32_t t) {
-  const char suffix = kSuffixes[t - 1];
+  const char suffix = tools::TestSuffix(t);
   const std::string input = o.contestDir + "/" + stem + ".be" + suffix;
   const std::string output = o.contestantDir + "/" + stem + ".ki" + suffix;
   const std::string timeFile = o.contestantDir + "/" + stem + ".st" + suffix;
@@ -219,7 +217,7 @@ int main(int argc, char** argv) {
               << entry->timeLimitToken << "\") is not a number the checker reads\n";
     return kExitUsage;
   }
-  if (entry->testCount < 1 || entry->testCount > kMaxTests) {
+  if (entry->testCount < 1 || entry->testCount > tools::kMaxTests) {
     std::cerr << "runner: " << contestPath << ": " << entry->name << " has " << entry->testCount
               << " test cases; 1 to 20 can be run\n";
     return kExitUsage;

@@ -65,6 +65,18 @@ bool LineNumbers(const Line& line, const std::vector<std::string>& names,
 
 bool Blank(const Line& line) { return line.tokens.empty(); }
 
+// One count alone on its line, within lo..hi; `why` follows the range in the
+// message. nullopt, with the problem added, otherwise.
+std::optional<int32_t> CountLine(const Line& line, const std::string& name, int32_t lo, int32_t hi,
+                                 const std::string& why, std::vector<std::string>& problems) {
+  std::vector<int32_t> v;
+  if (!LineNumbers(line, {name}, v, problems)) return std::nullopt;
+  if (v[0] >= lo && v[0] <= hi) return v[0];
+  problems.push_back(At(line) + name + " " + std::to_string(v[0]) + " is not within " +
+                     std::to_string(lo) + ".." + std::to_string(hi) + why);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> ValidateTestInput(std::istream& in, const std::string& fileName,
@@ -138,15 +150,8 @@ std::vector<std::string> ValidateReference(std::istream& in, const std::string& 
             count = 0;
             return;
           }
-          if (!LineNumbers(line, {"PlacementCount"}, v, problems)) {
-            layoutGood = false;
-          } else if (v[0] < 0 || v[0] > kMaxItems) {
-            problems.push_back(At(line) + "PlacementCount " + std::to_string(v[0]) +
-                               " is not within 0..300");
-            layoutGood = false;
-          } else {
-            count = v[0];
-          }
+          count = CountLine(line, "PlacementCount", 0, kMaxItems, "", problems);
+          layoutGood = count.has_value();
           return;
         }
         if (static_cast<int32_t>(placements.size()) == count.value_or(0)) {
@@ -199,15 +204,12 @@ std::vector<std::string> ValidateContestFile(std::istream& in, const std::string
       [&](const Line& line) {
         switch (expect) {
           case Expect::kCount:
-            if (!LineNumbers(line, {"N"}, v, problems)) {
-              expect = Expect::kLost;
-            } else if (v[0] < 1 || v[0] > kMaxTasks) {
-              problems.push_back(At(line) + "N " + std::to_string(v[0]) +
-                                 " is not within 1..5 (the summary holds 5 tasks)");
-              expect = Expect::kLost;
-            } else {
-              entries = v[0];
+            if (std::optional<int32_t> n =
+                    CountLine(line, "N", 1, kMaxTasks, " (the summary holds 5 tasks)", problems)) {
+              entries = *n;
               expect = Expect::kName;
+            } else {
+              expect = Expect::kLost;
             }
             return;
           case Expect::kName: {
@@ -247,27 +249,22 @@ std::vector<std::string> ValidateContestFile(std::istream& in, const std::string
             expect = Expect::kTests;
             return;
           case Expect::kTests:
-            if (!LineNumbers(line, {"T"}, v, problems)) {
-              expect = Expect::kLost;
-            } else if (v[0] < 1 || v[0] > kMaxContestTests) {
-              problems.push_back(At(line) + "T " + std::to_string(v[0]) +
-                                 " is not within 1..15 (the summary shows 15 test cases)");
-              expect = Expect::kLost;
-            } else {
-              tests = v[0];
+            if (std::optional<int32_t> t =
+                    CountLine(line, "T", 1, kMaxContestTests, " (the summary shows 15 test cases)",
+                              problems)) {
+              tests = *t;
               expect = Expect::kCriteria;
+            } else {
+              expect = Expect::kLost;
             }
             return;
           case Expect::kCriteria:
-            if (!LineNumbers(line, {"C"}, v, problems)) {
-              expect = Expect::kLost;
-            } else if (v[0] < 1 || v[0] > kMaxCriteria) {
-              problems.push_back(At(line) + "C " + std::to_string(v[0]) + " is not within 1..5");
-              expect = Expect::kLost;
-            } else {
-              criteria = v[0];
+            if (std::optional<int32_t> c = CountLine(line, "C", 1, kMaxCriteria, "", problems)) {
+              criteria = *c;
               row = 0;
               expect = Expect::kRow;
+            } else {
+              expect = Expect::kLost;
             }
             return;
           case Expect::kRow: {

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kExitProblems = 1;
 constexpr int kExitUsage = 2;
-constexpr char kSuffixes[] = "123456789abcdefghijk";
 
 void Usage() {
   std::cerr << "usage: validator input TESTINPUT [REFERENCE]\n"
@@ -74,9 +73,9 @@ void CheckTask(const std::string& dir, const std::string& task, Report& report) 
     return;
   }
   if (tools::UnsafeStem(entry->name)) return;  // reported above
-  const int32_t tests = std::min<int32_t>(entry->testCount, 20);
+  const int32_t tests = std::min<int32_t>(entry->testCount, tools::kMaxTests);
   for (int32_t t = 1; t <= tests; ++t) {
-    const char s = kSuffixes[t - 1];
+    const char s = tools::TestSuffix(t);
     const std::string input = dir + "/" + entry->name + ".be" + s;
     const std::string reference = dir + "/" + entry->name + ".ki" + s;
     CheckInput(input, &reference, report);

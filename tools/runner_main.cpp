@@ -129,14 +129,20 @@ std::string Describe(const tools::RunOutcome& r) {
   return "";
 }
 
+struct TestFiles {
+  std::string input;
+  std::string output;
+  std::string timeFile;
+  std::string label;  // starts each line about the test case
+};
+
 // Runs one test case and records it. False when it could not be recorded.
-bool RunTest(const Options& o, const std::string& stem, const std::string& program,
-             int64_t killAfterNanos, int32_t t) {
-  const char suffix = tools::TestSuffix(t);
-  const std::string input = o.contestDir + "/" + stem + ".be" + suffix;
-  const std::string output = o.contestantDir + "/" + stem + ".ki" + suffix;
-  const std::string timeFile = o.contestantDir + "/" + stem + ".st" + suffix;
-  const std::string label = stem + " test " + std::to_string(t) + ": ";
+bool RunAndRecord(const Options& o, const std::string& program, int64_t killAfterNanos,
+                  const TestFiles& files) {
+  const std::string& input = files.input;
+  const std::string& output = files.output;
+  const std::string& timeFile = files.timeFile;
+  const std::string& label = files.label;
 
   const int inputFd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
   if (inputFd < 0) {
@@ -171,6 +177,19 @@ bool RunTest(const Options& o, const std::string& stem, const std::string& progr
   std::cout << label << Describe(r) << ", " << Seconds(r.elapsedNanos) << " s = " << ticks
             << " ticks, " << r.storedBytes << " bytes of output\n";
   return true;
+}
+
+bool RunTest(const Options& o, const std::string& stem, const std::string& program,
+             int64_t killAfterNanos, int32_t t) {
+  const char suffix = tools::TestSuffix(t);
+  const TestFiles files{
+      o.contestDir + "/" + stem + ".be" + suffix, o.contestantDir + "/" + stem + ".ki" + suffix,
+      o.contestantDir + "/" + stem + ".st" + suffix, stem + " test " + std::to_string(t) + ": "};
+  if (RunAndRecord(o, program, killAfterNanos, files)) return true;
+  // A time file left by an earlier run must not be graded as this run's: with
+  // none, the checker reports the test case instead of judging old output.
+  unlink(files.timeFile.c_str());
+  return false;
 }
 
 }  // namespace

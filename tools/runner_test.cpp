@@ -216,10 +216,11 @@ TEST(Runner, RefusesWhatItCannotRunSafely) {
   }
 }
 
-TEST(Runner, MissingTestInputSkipsOnlyThatTestCase) {
+TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
   Fixture f;
   WriteContest(f.contest, "PELDA", "1", 3);
   fs::remove(f.contest / "PELDA.be2");
+  WriteFile(f.contestant / "PELDA.st2", std::string(8, '\0'));  // from an earlier run
   WriteProgram(f.contestant / "PELDA.exe", "cat");
   blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
   EXPECT_EQ(r.exitCode, 3) << r.out;

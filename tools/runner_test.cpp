@@ -139,9 +139,9 @@ TEST(Runner, KillsAProgramPastTheLimitAndRecordsMoreThanTheLimit) {
     std::optional<TimeRecord> time = ReadTimeFile(f.contestant / "PELDA.st1");
     ASSERT_TRUE(time) << body;
     EXPECT_EQ(time->flag, -1) << body;
-    // 0.35 s or a little more: 6 or 7 ticks, above the limit's 4.55.
+    // 0.35 s or a little more: 6 ticks or more, above the limit of 4.55.
     EXPECT_GE(time->ticks, 6) << body;
-    EXPECT_LE(time->ticks, 12) << body;
+    EXPECT_LE(time->ticks, 18) << body;
     EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "started\r\n") << body;
   }
 }

@@ -39,15 +39,15 @@ constexpr std::string_view kBadPlacement = "HIBA: Hib\xA0s \x81ltet\x82s";
 constexpr std::string_view kNotOptimal = "HIBA: A megold\xA0s nem optim\xA0lis";
 
 struct PlacementState {
-  ItemTable items;        // static zero storage: untouched pages cost nothing
+  ItemTable items{};      // static zero storage: untouched pages cost nothing
   int32_t itemsRead = 0;  // item lines read this test case; the rest are 0 0 0
-  std::array<bool, kPositionPlaces + 1> occupied;  // [1..127]
+  std::array<bool, kPositionPlaces + 1> occupied{};  // [1..127]
 };
 
-PlacementState& State() {
-  static PlacementState state;
-  return state;
-}
+// Constant-initialized: zero storage, reached without a guard on every line.
+constinit PlacementState state;
+
+PlacementState& State() { return state; }
 
 // Items past the end of the test input read as 0 0 0; they are not stored.
 PlacementItem Item(int32_t number) {
@@ -98,8 +98,8 @@ int32_t ReadOptimalProfit(TextFile& ref) {
   return optimal;
 }
 
-// Contestant's reads are unchecked: a failure becomes a message.
-bool ReadFailed() { return textio::TakeIoError() != 0; }
+// Contestant's reads are unchecked: a failure is taken and becomes a message.
+bool ReadFailed() { return textio::PendingIoError() != 0 && textio::TakeIoError() != 0; }
 
 }  // namespace
 

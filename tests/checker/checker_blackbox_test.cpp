@@ -491,6 +491,10 @@ INSTANTIATE_TEST_SUITE_P(
                Lines({"127 2147483647", "0 0 0"}), Lines({"0"})),
         Placed("ItemPastTheEndCoversNothing", Lines({"0", "1", "2000000000 2"}), kPlacedBad,
                Lines({"127 2147483647", "0 0 0"}), Lines({"0"})),
+        // The end position wraps around in 32 bits: far below the last
+        // position, so the placement is accepted and covers nothing.
+        Placed("EndPositionWrapsAround", Lines({"3", "1", "1 2147483647"}), kPlacedCorrect,
+               Lines({"2147483647 1", "127 5 3"}), Lines({"3"})),
         Placed("HugePlacementCountWithoutLines", Lines({"14", "2147483647"}), kPlacedFormat),
         PlacedStop("ItemLineBeyondTheTableStops", ManyItems(1048577, 1048577, "0 0 0\r\n"),
                    kReference, "0031:0004", 201)),

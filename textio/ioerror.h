@@ -7,11 +7,24 @@
 
 namespace textio {
 
+namespace detail {
+// Inline so that every read and write tests it without a call.
+inline constinit uint16_t pendingIoError = 0;
+}  // namespace detail
+
 // The error now pending, 0 when none.
-uint16_t PendingIoError();
+inline uint16_t PendingIoError() { return detail::pendingIoError; }
+
 // Returns the pending error and clears it.
-uint16_t TakeIoError();
+inline uint16_t TakeIoError() {
+  uint16_t e = detail::pendingIoError;
+  detail::pendingIoError = 0;
+  return e;
+}
+
 // Records a failure: sets the pending error to `error` (0 is ignored).
-void SetIoError(uint16_t error);
+inline void SetIoError(uint16_t error) {
+  if (error != 0) detail::pendingIoError = error;
+}
 
 }  // namespace textio

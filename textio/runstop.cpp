@@ -28,9 +28,10 @@ void WriteOutStandardOutput() {
   TextFile& out = Output();
   if (out.mode == FileMode::kWriting) {
     // Written out whatever is pending: this is the runtime's own step.
-    uint16_t pending = Runtime().pendingIoError;
+    uint16_t pending = TakeIoError();
     FlushText(out, false);
-    Runtime().pendingIoError = pending;
+    TakeIoError();
+    SetIoError(pending);
   }
 }
 

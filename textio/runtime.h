@@ -10,7 +10,6 @@
 namespace textio {
 
 struct RuntimeState {
-  uint16_t pendingIoError = 0;
   TextFile input;
   TextFile output;
   String255 ownPath;

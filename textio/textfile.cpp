@@ -50,6 +50,7 @@ void Reset(TextFile& f, FileMode mode, int fd, bool standard) {
   f.charDevice = standard && mode == FileMode::kWriting && IsCharDevice(fd);
   f.pos = 0;
   f.end = 0;
+  f.fill = 0;
   f.eof = false;
 }
 
@@ -64,13 +65,13 @@ void Drop(TextFile& f) {
 }  // namespace
 
 void FlushText(TextFile& f, bool wholeBlocksOnly) {
-  if (f.mode != FileMode::kWriting || f.end == 0) return;
-  std::size_t n = wholeBlocksOnly ? f.end - f.end % kWriteBlock : f.end;
+  if (f.mode != FileMode::kWriting || f.fill == 0) return;
+  std::size_t n = wholeBlocksOnly ? f.fill - f.fill % kWriteBlock : f.fill;
   if (n == 0) return;
   uint16_t err = WriteOut(f.fd, f.buffer.data(), n);
   // What could not be written is dropped with its error.
-  std::memmove(f.buffer.data(), f.buffer.data() + n, f.end - n);
-  f.end -= n;
+  std::memmove(f.buffer.data(), f.buffer.data() + n, f.fill - n);
+  f.fill -= n;
   SetIoError(err);
 }
 

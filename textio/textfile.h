@@ -17,12 +17,14 @@ struct TextFile {
   bool standard = false;    // standard input or output: closing keeps the descriptor
   bool charDevice = false;  // standard output on a character device: written out at every write
   // Reading: buffer[pos, end) holds bytes not yet taken; eof once the
-  // descriptor has nothing more.
+  // descriptor has nothing more. pos == end in any other mode, so a reader
+  // that finds bytes between them needs no test of the mode.
   std::size_t pos = 0;
   std::size_t end = 0;
   bool eof = false;
-  // Writing: buffer[0, end) waits to be written out; a disk file gets it in
+  // Writing: buffer[0, fill) waits to be written out; a disk file gets it in
   // whole 128-byte blocks.
+  std::size_t fill = 0;
   std::array<uint8_t, 64 * 1024> buffer{};
 };
 

@@ -14,13 +14,13 @@ namespace {
 // Appends to the buffer, writing out each block of 128 that fills.
 void Put(TextFile& f, const uint8_t* data, std::size_t n) {
   while (n > 0 && PendingIoError() == 0) {
-    std::size_t room = kWriteBlock - f.end % kWriteBlock;
+    std::size_t room = kWriteBlock - f.fill % kWriteBlock;
     std::size_t k = std::min(room, n);
-    std::memcpy(f.buffer.data() + f.end, data, k);
-    f.end += k;
+    std::memcpy(f.buffer.data() + f.fill, data, k);
+    f.fill += k;
     data += k;
     n -= k;
-    if (f.end % kWriteBlock == 0) FlushText(f, true);
+    if (f.fill % kWriteBlock == 0) FlushText(f, true);
   }
 }
 

@@ -26,9 +26,18 @@ Real6 ReadReal(TextFile& f);
 // caller stores it as Real6 (ExtendedToReal6), which is where 205 arises.
 Extended ReadRealExtended(TextFile& f);
 
-// Up to n bytes, stopping before CR or Ctrl-Z or at the end of the file.
+// Copies up to `max` bytes into `dest`, stopping before CR or Ctrl-Z or at
+// the end of the file; returns how many. Nothing while an error is pending;
+// 104 on a file not open for reading.
+std::size_t ReadBytes(TextFile& f, uint8_t* dest, std::size_t max);
+
+// The rest of the line, at most N bytes (LF is an ordinary byte here).
 template <std::size_t N>
-LenString<N> ReadString(TextFile& f);
+LenString<N> ReadString(TextFile& f) {
+  LenString<N> s;
+  s.len = static_cast<uint8_t>(ReadBytes(f, s.bytes.data(), N));
+  return s;
+}
 
 // Passes up to and including the next CR, and an LF right after it; stops
 // before Ctrl-Z and at the end of the file.

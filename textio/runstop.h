@@ -31,7 +31,7 @@ void StartProgram(int argc, char** argv);
 void CheckStep(StopSite site);
 
 // The exact bytes of the stop line, for tests and for RunStop itself.
-// `out` must hold 32 bytes; returns the length (33 - 1 = 31 + CR LF).
+// `out` must hold 40 bytes; returns the length (33).
 int FormatStopLine(uint16_t error, StopSite site, char* out);
 
 }  // namespace textio

@@ -1,0 +1,10 @@
+#include "runtime.h"
+
+namespace textio {
+
+RuntimeState& Runtime() {
+  static RuntimeState state;
+  return state;
+}
+
+}  // namespace textio

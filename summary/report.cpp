@@ -62,9 +62,9 @@ void WriteTaskRow(TextFile& f, const SummaryState& s, uint32_t task, uint32_t ro
   } else {
     WriteString(f, std::string_view(), 12);
   }
-  if (criteria > 0) {
-    std::size_t ck = CriterionIndex(row, site);
-    for (uint32_t j = 1; j <= tests; ++j) WriteInteger(f, s.earned[ti][TestIndex(j, site)][ck], 3);
+  // Without test cases no criterion index is used, so any criterion count passes.
+  for (uint32_t j = 1; criteria > 0 && j <= tests; ++j) {
+    WriteInteger(f, s.earned[ti][TestIndex(j, site)][CriterionIndex(row, site)], 3);
   }
   if (row >= criteria) {
     // Loading stops a task of more than 15 tests, so at least one blank.

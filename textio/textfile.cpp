@@ -44,7 +44,10 @@ void Reset(TextFile& f, FileMode mode, int fd, bool standard) {
   f.mode = mode;
   f.fd = fd;
   f.standard = standard;
-  f.charDevice = mode == FileMode::kWriting && fd >= 0 && IsCharDevice(fd);
+  // Only standard output is written out at every write; a file the program
+  // opened itself gets 128-byte blocks even on a device, since what a stop
+  // leaves in it depends on that.
+  f.charDevice = standard && mode == FileMode::kWriting && IsCharDevice(fd);
   f.pos = 0;
   f.end = 0;
   f.eof = false;

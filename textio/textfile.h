@@ -15,7 +15,7 @@ struct TextFile {
   FileMode mode = FileMode::kClosed;
   int fd = -1;
   bool standard = false;    // standard input or output: closing keeps the descriptor
-  bool charDevice = false;  // writing to a character device: written out at every write
+  bool charDevice = false;  // standard output on a character device: written out at every write
   // Reading: buffer[pos, end) holds bytes not yet taken; eof once the
   // descriptor has nothing more.
   std::size_t pos = 0;

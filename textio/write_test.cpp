@@ -66,11 +66,14 @@ TEST(WriteFields, DiskFullIs101) {
   TextFile f;
   CreateWrite(f, String255("/dev/full"));
   ASSERT_EQ(TakeIoError(), 0);
-  // A character device is written out at every write.
+  // A file the program opened itself gets whole blocks, even on a device.
+  WriteString(f, std::string(127, 'x'));
+  EXPECT_EQ(TakeIoError(), 0);
   WriteString(f, "x");
   EXPECT_EQ(TakeIoError(), 101);
+  WriteString(f, "x");
   CloseText(f);
-  TakeIoError();
+  EXPECT_EQ(TakeIoError(), 101);
 }
 
 TEST(WriteBlocks, DiskFileGetsWholeBlocksAsTheyFill) {

@@ -1,0 +1,48 @@
+// Arbitrary bytes through the integer, string and line readers. The first
+// byte picks the order of operations, so the fuzzer explores interleavings.
+#include <cstddef>
+#include <cstdint>
+
+#include "memfile.h"
+#include "textio/ioerror.h"
+#include "textio/numtoken.h"
+#include "textio/read.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static fuzz::MemFile file("textread");
+  // Every token conversion on its own, with no file around it.
+  (void)textio::ParseIntegerToken({data, size < 40 ? size : 40});
+
+  if (size == 0) return 0;
+  uint8_t program = data[0];
+  file.Set(data + 1, size - 1);
+  textio::TextFile f;
+  textio::TakeIoError();
+  textio::OpenRead(f, textio::String255(file.path()));
+  if (textio::TakeIoError() != 0) __builtin_trap();
+  // Bounded: each round takes at least one byte or meets the end.
+  for (std::size_t round = 0; round < 2 * size + 4 && !textio::TextEnded(f); ++round) {
+    switch ((program >> (2 * (round % 4))) & 3) {
+      case 0:
+        (void)textio::ReadInteger(f);
+        break;
+      case 1: {
+        textio::String80 s = textio::ReadString<80>(f);
+        if (s.len > 80) __builtin_trap();
+        textio::SkipLine(f);
+        break;
+      }
+      case 2:
+        textio::SkipLine(f);
+        break;
+      default:
+        (void)textio::ReadInteger(f);
+        textio::SkipLine(f);
+        break;
+    }
+    textio::TakeIoError();
+  }
+  textio::CloseText(f);
+  textio::TakeIoError();
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Files that appear whole or not at all: written under a hidden temporary
+// name in the same directory, then renamed over the final name.
+#pragma once
+
+#include <string>
+
+namespace tools {
+
+struct TempFile {
+  std::string path;   // the temporary name
+  std::string final;  // the name it is renamed to
+  int fd = -1;
+};
+
+// Creates ".<name>.XXXXXX" beside `final`, open for writing and closed at
+// exec. False (with errno set) when it cannot be created.
+bool CreateTemp(const std::string& final, TempFile& t);
+
+// Writes out, gives the usual rights, closes and renames. False, with the
+// temporary removed and `error` set, when any step fails.
+bool CommitTemp(TempFile& t, std::string& error);
+
+// Closes and removes the temporary.
+void DiscardTemp(TempFile& t);
+
+// CreateTemp, one write, CommitTemp.
+bool WriteFileAtomically(const std::string& final, const void* data, std::size_t size,
+                         std::string& error);
+
+}  // namespace tools

@@ -1,0 +1,57 @@
+// Running one contestant's program on one test case: standard input from the
+// test input, standard output into a file, a wall-clock limit and a bound on
+// the output stored. No sandbox: the program runs with the caller's rights.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+namespace tools {
+
+struct RunLimits {
+  int64_t killAfterNanos = 0;  // the time limit plus the grace
+  int64_t maxOutputBytes = 0;  // bytes stored, after line-end conversion
+  bool raw = false;            // store the output as written, LF not turned into CR LF
+};
+
+enum class RunEnding {
+  kExited,       // exitCode holds its exit code
+  kSignalled,    // signal holds the signal that ended it
+  kTimedOut,     // killed at killAfterNanos
+  kOutputLimit,  // killed when its output passed maxOutputBytes
+  kNotStarted,   // startError says why
+  kStoreFailed,  // the output could not be written: storeError says why
+  kInterrupted,  // the runner was asked to stop
+};
+
+struct RunOutcome {
+  RunEnding ending = RunEnding::kNotStarted;
+  int exitCode = 0;
+  int signal = 0;
+  int64_t elapsedNanos = 0;  // from just before the start to the end seen
+  int64_t storedBytes = 0;
+  std::string startError;
+  std::string storeError;
+};
+
+// Turns each LF that no CR comes before into CR LF, across chunk borders.
+struct LineEndConverter {
+  bool lastWasCr = false;
+};
+void ConvertLineEnds(LineEndConverter& c, const char* data, std::size_t size, std::string& out);
+
+// Runs `program` (an absolute path, started without a shell, with no
+// arguments) in `workDir`, in a process group of its own, with `inputFd` as
+// standard input, its standard output stored to `outputFd` and its standard
+// error discarded. When the program ends, the rest of its process group is
+// killed. Returns once it has ended and its output is stored.
+RunOutcome RunProgram(const std::string& program, const std::string& workDir, int inputFd,
+                      int outputFd, const RunLimits& limits);
+
+// Set by the runner's SIGINT, SIGTERM and SIGHUP handlers; RunProgram then
+// kills the program and returns kInterrupted.
+extern volatile std::sig_atomic_t stopRequested;
+void InstallStopHandlers();
+
+}  // namespace tools

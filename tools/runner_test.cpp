@@ -1,0 +1,244 @@
+// The runner, run for real on small contests with shell scripts as the
+// contestants' programs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "blackbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using blackbox::ReadFile;
+using blackbox::TempDir;
+using blackbox::WriteFile;
+
+const fs::path kRunner = RUNNER_PATH;
+
+struct TimeRecord {
+  int32_t ticks = 0;
+  int32_t flag = 0;
+};
+
+std::optional<TimeRecord> ReadTimeFile(const fs::path& path) {
+  std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes || bytes->size() != 8) return std::nullopt;
+  auto word = [&](std::size_t at) {
+    uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      bits |= static_cast<uint32_t>(static_cast<unsigned char>((*bytes)[at + i])) << (8 * i);
+    return static_cast<int32_t>(bits);
+  };
+  return TimeRecord{word(0), word(4)};
+}
+
+// A contest directory with one task of `tests` test cases, test input t
+// holding the line "t".
+void WriteContest(const fs::path& dir, const std::string& task, const std::string& limit,
+                  int tests) {
+  std::string points;
+  for (int t = 1; t <= tests; ++t) points += "1 ";
+  WriteFile(dir / "verseny.dat", "1\r\n" + task + "\r\n" + limit + "\r\n" + std::to_string(tests) +
+                                     "\r\n1\r\n" + points + "\r\n");
+  const std::string suffixes = "123456789abcdefghijk";
+  for (int t = 1; t <= tests; ++t)
+    WriteFile(dir / (task + ".be" + suffixes[static_cast<std::size_t>(t - 1)]),
+              std::to_string(t) + "\r\n");
+}
+
+void WriteProgram(const fs::path& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body + "\n");
+  chmod(path.c_str(), 0755);
+}
+
+struct Fixture {
+  TempDir tmp;
+  fs::path contest = tmp / "contest";
+  fs::path contestant = tmp / "contestant";
+  Fixture() {
+    fs::create_directories(contest);
+    fs::create_directories(contestant);
+  }
+  blackbox::RunResult Run(std::vector<std::string> args) {
+    return blackbox::Run(kRunner, {.cwd = tmp.path(), .args = std::move(args)});
+  }
+};
+
+TEST(Runner, RecordsEachKindOfRun) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> options;
+    std::string wantOutput;
+    int32_t wantFlag;
+  };
+  const Case cases[] = {
+      {"succeeds, lone LF becomes CR LF",
+       "printf 'a\\nb\\r\\nc\\r'; printf '\\nd'",
+       {},
+       "a\r\nb\r\nc\r\nd",
+       0},
+      {"raw keeps the bytes", "printf 'a\\nb\\r\\nc'", {"--raw"}, "a\nb\r\nc", 0},
+      {"writes nothing", "exit 0", {}, "", 0},
+      {"reads the test input, runs in its own directory",
+       "cat; cat marker",
+       {},
+       "1\r\nhere\r\n",
+       0},
+      {"crashes after some output", "echo before; kill -SEGV $$", {}, "before\r\n", -1},
+      {"exits non-zero", "echo x; exit 3", {}, "x\r\n", -1},
+      {"output past the bound is cut",
+       "yes",
+       {"--max-output=1001"},
+       [] {
+         std::string s;
+         for (int i = 0; i < 333; ++i) s += "y\r\n";
+         return s + "y\r";
+       }(),
+       -1},
+      {"a child holding the output does not hold the runner",
+       "sleep 30 & echo done",
+       {},
+       "done\r\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    WriteContest(f.contest, "PELDA", "2", 1);
+    WriteProgram(f.contestant / "PELDA.exe", c.body);
+    WriteFile(f.contestant / "marker", "here\n");
+    std::vector<std::string> args = c.options;
+    for (const char* a : {"contest", "PELDA", "contestant"}) args.emplace_back(a);
+    const auto began = std::chrono::steady_clock::now();
+    blackbox::RunResult r = f.Run(args);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.out;
+    EXPECT_LT(took, std::chrono::seconds(2)) << c.name;
+    std::optional<std::string> out = ReadFile(f.contestant / "PELDA.ki1");
+    ASSERT_TRUE(out) << c.name;
+    EXPECT_EQ(blackbox::Escape(*out), blackbox::Escape(c.wantOutput)) << c.name;
+    std::optional<TimeRecord> time = ReadTimeFile(f.contestant / "PELDA.st1");
+    ASSERT_TRUE(time) << c.name;
+    EXPECT_EQ(time->flag, c.wantFlag) << c.name;
+    EXPECT_GE(time->ticks, 0) << c.name;
+    EXPECT_LE(time->ticks, 18) << c.name;  // well under a second
+  }
+}
+
+TEST(Runner, KillsAProgramPastTheLimitAndRecordsMoreThanTheLimit) {
+  for (const char* body : {"while :; do :; done", "sleep 30"}) {
+    Fixture f;
+    WriteContest(f.contest, "PELDA", "0.25", 1);  // 4.55 ticks
+    WriteProgram(f.contestant / "PELDA.exe", std::string("echo started; ") + body);
+    const auto began = std::chrono::steady_clock::now();
+    blackbox::RunResult r = f.Run({"--grace-ms=100", "contest", "PELDA", "contestant"});
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3)) << body;
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    std::optional<TimeRecord> time = ReadTimeFile(f.contestant / "PELDA.st1");
+    ASSERT_TRUE(time) << body;
+    EXPECT_EQ(time->flag, -1) << body;
+    // 0.35 s or a little more: 6 ticks or more, above the limit of 4.55.
+    EXPECT_GE(time->ticks, 6) << body;
+    EXPECT_LE(time->ticks, 18) << body;
+    EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "started\r\n") << body;
+  }
+}
+
+TEST(Runner, NamesFilesBySuffixAndByTheNameInTheContestFile) {
+  Fixture f;
+  WriteContest(f.contest, "pelda", "1", 11);
+  WriteProgram(f.contestant / "pelda.exe", "cat");
+  blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(ReadFile(f.contestant / "pelda.ki9"), "9\r\n");
+  EXPECT_EQ(ReadFile(f.contestant / "pelda.kia"), "10\r\n");
+  EXPECT_EQ(ReadFile(f.contestant / "pelda.kib"), "11\r\n");
+  EXPECT_TRUE(ReadTimeFile(f.contestant / "pelda.stb"));
+  // Nothing else is left behind: no temporary files.
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(f.contestant)) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1 + 2 * 11);
+}
+
+TEST(Runner, ReplacesAnEarlierRunWhole) {
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 1);
+  WriteFile(f.contestant / "PELDA.ki1", std::string(5000, 'o'));
+  WriteFile(f.contestant / "PELDA.st1", "12345678");
+  WriteProgram(f.contestant / "PELDA.exe", "echo new");
+  EXPECT_EQ(f.Run({"contest", "PELDA", "contestant"}).exitCode, 0);
+  EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "new\r\n");
+  ASSERT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
+  EXPECT_EQ(ReadTimeFile(f.contestant / "PELDA.st1")->flag, 0);
+}
+
+TEST(Runner, RefusesWhatItCannotRunSafely) {
+  struct Case {
+    const char* name;
+    std::string contestFile;
+    std::vector<std::string> args;
+    int wantExit;
+  };
+  const std::string good = "1\r\nPELDA\r\n1\r\n1\r\n1\r\n1\r\n";
+  const Case cases[] = {
+      {"no arguments", good, {}, 1},
+      {"unknown option", good, {"--sandbox", "contest", "PELDA", "contestant"}, 1},
+      {"grace below 50 ms", good, {"--grace-ms=10", "contest", "PELDA", "contestant"}, 1},
+      {"slash in the task argument", good, {"contest", "../PELDA", "contestant"}, 1},
+      {"dots in the task name",
+       "1\r\n..\r\n1\r\n1\r\n1\r\n1\r\n",
+       {"contest", "..", "contestant"},
+       1},
+      {"unknown task", good, {"contest", "OTHER", "contestant"}, 1},
+      {"lines end in LF alone", "1\nPELDA\n1\n1\n1\n1\n", {"contest", "PELDA", "contestant"}, 1},
+      {"time limit no number",
+       "1\r\nPELDA\r\n1,5\r\n1\r\n1\r\n1\r\n",
+       {"contest", "PELDA", "contestant"},
+       1},
+      {"21 test cases", "1\r\nPELDA\r\n1\r\n21\r\n0\r\n", {"contest", "PELDA", "contestant"}, 1},
+      {"no program", good, {"contest", "PELDA", "contestant"}, 2},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    WriteFile(f.contest / "verseny.dat", c.contestFile);
+    WriteFile(f.contest / "PELDA.be1", "1\r\n");
+    if (std::string(c.name) != "no program") WriteProgram(f.contestant / "PELDA.exe", "exit 0");
+    WriteProgram(f.contestant / "...exe", "exit 0");
+    blackbox::RunResult r = f.Run(c.args);
+    EXPECT_EQ(r.exitCode, c.wantExit) << c.name << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(f.contestant / "PELDA.st1")) << c.name;
+    EXPECT_FALSE(fs::exists(f.contestant / "...st1")) << c.name;
+  }
+}
+
+TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 3);
+  fs::remove(f.contest / "PELDA.be2");
+  WriteFile(f.contestant / "PELDA.st2", std::string(8, '\0'));  // from an earlier run
+  WriteProgram(f.contestant / "PELDA.exe", "cat");
+  blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
+  EXPECT_FALSE(fs::exists(f.contestant / "PELDA.st2"));
+  EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki2"));
+  EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki3"), "3\r\n");
+}
+
+TEST(Runner, ProgramThatCannotStartIsAFailedRun) {
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 1);
+  WriteFile(f.contestant / "PELDA.exe", "not a program");  // no execute right
+  blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "");
+  ASSERT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
+  EXPECT_EQ(ReadTimeFile(f.contestant / "PELDA.st1")->flag, -1);
+}
+
+}  // namespace

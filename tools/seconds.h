@@ -1,0 +1,28 @@
+// Times for the runner: a time-limit token in microseconds, and a measured
+// wall time in ticks (seconds = ticks x 5 / 91).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tools {
+
+// Limits above this are held as this: a million seconds, far beyond any
+// contest, keeps every later product inside 64 bits.
+inline constexpr int64_t kMaxLimitMicros = int64_t{1'000'000} * 1'000'000;
+
+// A real token as the checker reads a time limit: optional sign, digits with
+// an optional "." and digits (at least one digit or the point), optional "E"
+// or "e" and an integer exponent ("$" hexadecimal too). The written exponent
+// must lie in -63..63 and the exponent less the digits after the point in
+// -74..38, or the checker cannot read it (nullopt). The value is rounded up to
+// whole microseconds; a negative one gives 0 and a larger one than
+// kMaxLimitMicros gives kMaxLimitMicros.
+std::optional<int64_t> TimeLimitMicros(std::string_view token);
+
+// round(nanos x 91 / (5 x 10^9)), a half rounding up; a negative time counts
+// as 0 and the result is capped at the largest 32-bit value.
+int32_t TicksFromNanos(int64_t nanos);
+
+}  // namespace tools

@@ -1,0 +1,58 @@
+// solver: an optimal placement for one test input, usable as the reference
+// output and as a perfect contestant's output.
+#include <fstream>
+#include <iostream>
+
+#include "dosreader.h"
+#include "placement.h"
+
+namespace {
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+void Usage() {
+  std::cerr << "usage: solver TESTINPUT\n"
+               "Writes the optimal total profit, the number of placements and one\n"
+               "\"item start\" line per placement to standard output, each line ending\n"
+               "in CR LF. Refuses input outside the task's limits (exit code 1).\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    Usage();
+    return kExitUsage;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  if (!file) {
+    std::cerr << "solver: cannot open " << argv[1] << "\n";
+    return kExitUsage;
+  }
+  tools::DosReader reader = tools::MakeDosReader(file);
+  tools::PlacementInput input = tools::ReadPlacementInput(reader);
+  if (reader.error) {
+    std::cerr << "solver: " << argv[1] << ": line " << reader.error->line << ": \""
+              << reader.error->token << "\" is not a number\n";
+    return kExitRefused;
+  }
+  std::vector<std::string> problems = tools::CheckLimits(input);
+  // Items of Length 0 or less are refused with the rest: the checker would let
+  // such an item earn its profit on no position, any number of times.
+  if (!problems.empty()) {
+    for (const std::string& p : problems) std::cerr << "solver: " << argv[1] << ": " << p << "\n";
+    if (reader.sawLoneLf)
+      std::cerr << "solver: " << argv[1]
+                << ": lines end in LF alone, and the checker ends no line at a lone LF; convert "
+                   "with unix2dos\n";
+    return kExitRefused;
+  }
+  std::cout << tools::FormatSolution(tools::Solve(input));
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "solver: cannot write the output\n";
+    return kExitUsage;
+  }
+  return 0;
+}

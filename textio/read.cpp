@@ -71,7 +71,45 @@ bool TakeToken(TextFile& f, std::size_t limit, Token& token) {
   return true;
 }
 
+namespace {
+
+// The fast paths below run only with this many bytes in the buffer, so they
+// need no bounds tests: they look at most this far ahead.
+constexpr std::size_t kFastWindow = 32;
+
+// The common token, taken in place: at most 15 blanks, then one to nine
+// decimal digits ended by a byte 0..32. Such a token always converts and
+// cannot overflow. False (nothing taken) for anything else, which the general
+// path then reads from the same place.
+bool TakeShortDecimal(TextFile& f, int32_t& value) {
+  if (f.end - f.pos < kFastWindow) return false;
+  const uint8_t* p = f.buffer.data() + f.pos;
+  std::size_t n = 0;
+  while (p[n] <= 32 && p[n] != kCtrlZ) {
+    if (++n == 16) return false;
+  }
+  const std::size_t start = n;
+  unsigned d = static_cast<unsigned>(p[n]) - '0';
+  if (d > 9) return false;
+  uint32_t v = 0;
+  do {
+    v = v * 10 + d;
+    ++n;
+    d = static_cast<unsigned>(p[n]) - '0';
+  } while (d <= 9 && n - start < 9);
+  if (p[n] > 32) return false;  // a tenth digit, or no number
+  f.pos += n;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
 int32_t ReadInteger(TextFile& f) {
+  int32_t fast = 0;
+  if (f.mode == FileMode::kReading && PendingIoError() == 0 && TakeShortDecimal(f, fast)) {
+    return fast;
+  }
   Token t;
   if (!TakeToken(f, kIntegerTokenMax, t)) return 0;
   std::optional<int32_t> v = ParseIntegerToken(t.view());
@@ -96,6 +134,22 @@ std::size_t ReadBytes(TextFile& f, uint8_t* dest, std::size_t max) {
 
 void SkipLine(TextFile& f) {
   if (!Readable(f)) return;
+  // A short rest of line, passed byte by byte inside the buffer.
+  if (f.end - f.pos >= kFastWindow) {
+    const uint8_t* p = f.buffer.data() + f.pos;
+    std::size_t n = 0;
+    for (; n < kFastWindow - 1; ++n) {
+      if (p[n] == kCr) {
+        f.pos += n + 1 + (p[n + 1] == kLf ? 1 : 0);
+        return;
+      }
+      if (p[n] == kCtrlZ) {
+        f.pos += n;
+        return;
+      }
+    }
+    f.pos += n;  // none of the bytes passed is CR or Ctrl-Z
+  }
   for (;;) {
     if (PeekByte(f) < 0) return;
     const uint8_t* b = f.buffer.data() + f.pos;

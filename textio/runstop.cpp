@@ -17,6 +17,13 @@ namespace {
 
 extern "C" void OnUserBreak(int) { _exit(255); }
 
+EndHook endHook = nullptr;
+
+[[noreturn]] void End(int exitCode) {
+  if (endHook != nullptr) endHook(exitCode);
+  _exit(exitCode);
+}
+
 void WriteOutStandardOutput() {
   TextFile& out = Output();
   if (out.mode == FileMode::kWriting) {
@@ -48,9 +55,11 @@ void StartProgram(int argc, char** argv) {
   CreateWrite(Output(), String255());
 }
 
+void SetEndHook(EndHook hook) { endHook = hook; }
+
 void EndProgram(int exitCode) {
   WriteOutStandardOutput();
-  _exit(exitCode & 0xFF);
+  End(exitCode & 0xFF);
 }
 
 int FormatStopLine(uint16_t error, StopSite site, char* out) {
@@ -65,7 +74,7 @@ void RunStop(uint16_t error, StopSite site) {
   int n = FormatStopLine(error, site, line);
   ssize_t ignored = write(STDOUT_FILENO, line, static_cast<std::size_t>(n));
   (void)ignored;
-  _exit(error & 0xFF);
+  End(error & 0xFF);
 }
 
 void CheckStep(StopSite site) {

@@ -30,6 +30,13 @@ void StartProgram(int argc, char** argv);
 // The end of a checked step: stops with the pending error, if any.
 void CheckStep(StopSite site);
 
+// For fuzzing a program's steps in one process: when set, EndProgram and
+// RunStop call it with the exit code instead of ending the process (after
+// writing what they write). It must not return; a fuzz target throws from
+// it. The programs never set it.
+using EndHook = void (*)(int exitCode);
+void SetEndHook(EndHook hook);
+
 // The exact bytes of the stop line, for tests and for RunStop itself.
 // `out` must hold 40 bytes; returns the length (33).
 int FormatStopLine(uint16_t error, StopSite site, char* out);

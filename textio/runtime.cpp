@@ -2,9 +2,12 @@
 
 namespace textio {
 
-RuntimeState& Runtime() {
-  static RuntimeState state;
-  return state;
-}
+namespace {
+// Constant-initialized, so reaching it needs no guard: every read and write
+// asks for the pending error.
+constinit RuntimeState state;
+}  // namespace
+
+RuntimeState& Runtime() { return state; }
 
 }  // namespace textio

@@ -1,0 +1,182 @@
+#include "checks/placement/placement_check.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "harness/task_check.h"
+#include "textio/ioerror.h"
+#include "textio/read.h"
+#include "textio/runstop.h"
+#include "textio/textfile.h"
+
+namespace placement {
+namespace {
+
+using textio::StopSite;
+using textio::TextFile;
+
+constexpr uint16_t kModule = 0x0031;
+enum Step : uint16_t {
+  kTestInputHeader = 1,
+  kItemLine = 2,
+  kReferenceLine = 3,
+  kItemPlace = 4,
+  kPeek = 5,
+};
+constexpr StopSite Site(Step step) { return {kModule, step}; }
+
+constexpr int16_t kProfitCriterion = 1;
+constexpr int16_t kPlacementCriterion = 2;
+
+constexpr std::string_view kCorrect = "HELYES";
+constexpr std::string_view kWrongProfit = "HIBA: Az haszon hibas";
+// The same text in two code pages, each where its path puts it: a' is A0 in
+// 852 and E1 in 1250.
+constexpr std::string_view kFormatError852 = "HIBA: Output form\xA0tum hiba";
+constexpr std::string_view kFormatError1250 = "HIBA: Output form\xE1tum hiba";
+// Code page 852: a' = A0, u: = 81, e' = 82.
+constexpr std::string_view kBadPlacement = "HIBA: Hib\xA0s \x81ltet\x82s";
+constexpr std::string_view kNotOptimal = "HIBA: A megold\xA0s nem optim\xA0lis";
+
+struct PlacementState {
+  ItemTable items{};      // static zero storage: untouched pages cost nothing
+  int32_t itemsRead = 0;  // item lines read this test case; the rest are 0 0 0
+  std::array<bool, kPositionPlaces + 1> occupied{};  // [1..127]
+};
+
+// Constant-initialized: zero storage, reached without a guard on every line.
+constinit PlacementState state;
+
+PlacementState& State() { return state; }
+
+// Items past the end of the test input read as 0 0 0; they are not stored.
+PlacementItem Item(int32_t number) {
+  const PlacementState& s = State();
+  if (number > s.itemsRead) return {};
+  std::size_t i = static_cast<std::size_t>(number - 1);
+  return {s.items.length[i], s.items.lastPosition[i], s.items.profit[i]};
+}
+
+struct TestInputHeader {
+  int32_t positionCount = 0;
+  int32_t itemCount = 0;
+};
+
+// Reads the test input; the item lines stop where the file ends.
+TestInputHeader ReadTestInput(TextFile& in) {
+  PlacementState& s = State();
+  TestInputHeader header;
+  header.positionCount = textio::ReadInteger(in);
+  header.itemCount = textio::ReadInteger(in);
+  textio::SkipLine(in);
+  textio::CheckStep(Site(kTestInputHeader));
+  s.itemsRead = 0;
+  for (int32_t j = 1; j <= header.itemCount; ++j) {
+    bool ended = textio::TextEnded(in);
+    textio::CheckStep(Site(kPeek));
+    if (ended) break;
+    if (j > kItemPlaces) textio::RunStop(harness::kRangeError, Site(kItemPlace));
+    int32_t length = textio::ReadInteger(in);
+    int32_t lastPosition = textio::ReadInteger(in);
+    int32_t profit = textio::ReadInteger(in);
+    textio::SkipLine(in);
+    textio::CheckStep(Site(kItemLine));
+    std::size_t i = static_cast<std::size_t>(j - 1);
+    // Item fields keep the low 8 bits of the number read.
+    s.items.length[i] = static_cast<int8_t>(length);
+    s.items.lastPosition[i] = static_cast<int8_t>(lastPosition);
+    s.items.profit[i] = static_cast<uint8_t>(profit);
+    s.itemsRead = j;
+  }
+  return header;
+}
+
+int32_t ReadOptimalProfit(TextFile& ref) {
+  int32_t optimal = textio::ReadInteger(ref);
+  textio::SkipLine(ref);
+  textio::CheckStep(Site(kReferenceLine));
+  return optimal;
+}
+
+// Contestant's reads are unchecked: a failure is taken and becomes a message.
+bool ReadFailed() { return textio::PendingIoError() != 0 && textio::TakeIoError() != 0; }
+
+}  // namespace
+
+int32_t EndPosition(int8_t length, int32_t start) {
+  uint32_t end =
+      static_cast<uint32_t>(static_cast<int32_t>(length)) + static_cast<uint32_t>(start) - 1u;
+  return static_cast<int32_t>(end);  // 32-bit wrap-around
+}
+
+}  // namespace placement
+
+namespace harness {
+
+void TaskCheck() {
+  using namespace placement;
+  PlacementState& s = State();
+  s.occupied.fill(false);
+
+  const auto [positionCount, itemCount] = ReadTestInput(TestInput());
+  const int32_t optimalProfit = ReadOptimalProfit(ReferenceOutput());
+
+  TextFile& out = ContestantOutput();
+  int32_t declaredProfit = textio::ReadInteger(out);
+  textio::SkipLine(out);
+  if (ReadFailed() || declaredProfit != optimalProfit) {
+    SetMessage(kProfitCriterion, kWrongProfit);
+    return;
+  }
+  SetResult(kProfitCriterion, 1);
+  SetMessage(kProfitCriterion, kCorrect);
+
+  int32_t placementCount = textio::ReadInteger(out);
+  textio::SkipLine(out);
+  if (ReadFailed()) {
+    SetMessage(kPlacementCriterion, kFormatError852);
+    return;
+  }
+
+  // A placement line past the end of the output reads item 0 and fails the
+  // range test, so this loop never outruns the file.
+  int32_t profitSum = 0;
+  for (int32_t t = 1; t <= placementCount; ++t) {
+    int32_t number = textio::ReadInteger(out);
+    int32_t start = textio::ReadInteger(out);
+    textio::SkipLine(out);
+    if (ReadFailed()) {
+      SetMessage(kPlacementCriterion, kFormatError1250);
+      return;
+    }
+    if (number < 1 || number > itemCount || start < 1 || start > positionCount) {
+      SetMessage(kProfitCriterion, kFormatError1250);
+      return;
+    }
+    const PlacementItem item = Item(number);
+    const int32_t end = EndPosition(item.length, start);
+    if (end > item.lastPosition) {
+      SetMessage(kProfitCriterion, kBadPlacement);
+      return;
+    }
+    // The sum wraps around in 32 bits.
+    profitSum = static_cast<int32_t>(static_cast<uint32_t>(profitSum) + item.profit);
+    // 1 <= start and end <= lastPosition <= 127: every x is a table place.
+    for (int32_t x = start; x <= end; ++x) {
+      bool& flag = s.occupied[static_cast<std::size_t>(x)];
+      if (flag) {
+        SetMessage(kProfitCriterion, kBadPlacement);
+        return;
+      }
+      flag = true;
+    }
+  }
+  if (profitSum != optimalProfit) {
+    SetMessage(kProfitCriterion, kNotOptimal);
+  } else {
+    SetResult(kPlacementCriterion, 1);
+    SetMessage(kPlacementCriterion, kCorrect);
+  }
+}
+
+}  // namespace harness

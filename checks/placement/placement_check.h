@@ -1,0 +1,33 @@
+// The placement task's check: the stated profit (criterion 1) and the
+// listed placements (criterion 2).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace placement {
+
+// Items a test input may hold. An item line beyond them, while the test
+// input still holds data, stops the program with 201.
+inline constexpr int32_t kItemPlaces = 1 << 20;
+// Every position an 8-bit LastPosition allows.
+inline constexpr int32_t kPositionPlaces = 127;
+
+// Three parallel arrays, as the item lines give them, each field kept in
+// its low 8 bits.
+struct ItemTable {
+  std::array<int8_t, kItemPlaces> length;
+  std::array<int8_t, kItemPlaces> lastPosition;
+  std::array<uint8_t, kItemPlaces> profit;
+};
+
+struct PlacementItem {
+  int8_t length = 0;
+  int8_t lastPosition = 0;
+  uint8_t profit = 0;
+};
+
+// The last position a placement at `start` covers, in 32-bit wrap-around.
+int32_t EndPosition(int8_t length, int32_t start);
+
+}  // namespace placement

@@ -1,0 +1,116 @@
+#include "harness/contest_file.h"
+
+#include <cstdint>
+
+#include "harness/harness_state.h"
+#include "harness/run_tables.h"
+#include "textio/ioerror.h"
+#include "textio/read.h"
+#include "textio/runstop.h"
+
+namespace harness {
+namespace {
+
+using textio::StopSite;
+using textio::TextFile;
+
+constexpr uint16_t kModule = 0x0021;
+enum Step : uint16_t {
+  kEntryCount = 1,
+  kNameLine = 2,
+  kTimeLimit = 3,
+  kTestCount = 4,
+  kCriterionCount = 5,
+  kPoints = 6,
+  kRowEnd = 7,
+  kPeek = 8,
+  kClearPlace = 9,
+};
+constexpr StopSite Site(Step step) { return {kModule, step}; }
+
+// Once the file has ended every number reads as 0 and every line as empty,
+// so the loops over declared counts may stop there. Looking ahead can meet a
+// read error; it stops here as the next read would.
+bool Ended(TextFile& f) {
+  bool ended = textio::TextEnded(f);
+  textio::CheckStep(Site(kPeek));
+  return ended;
+}
+
+int16_t ReadCount(TextFile& f, Step step) {
+  int32_t value = textio::ReadInteger(f);
+  textio::SkipLine(f);
+  textio::CheckStep(Site(step));
+  // Counts are kept in 16 bits: a larger value keeps its low 16 bits.
+  return static_cast<int16_t>(value);
+}
+
+void ClearPlace(int32_t criterion, int32_t test) {
+  ResultPlace(criterion, test, Site(kClearPlace)) = 0;
+  MessagePlace(criterion, test, Site(kClearPlace)) = {};
+  TimePlace(test, Site(kClearPlace)) = -1;
+}
+
+// The points rows. The points themselves are not used by `checker`, but
+// every one is read (a malformed one stops the program), and for the own
+// entry each place is cleared right after its value is read.
+void ReadPointsRows(TextFile& f, int16_t criteria, int16_t tests, bool own) {
+  bool ended = false;
+  for (int32_t c = 1; c <= criteria; ++c) {
+    for (int32_t t = 1; t <= tests; ++t) {
+      if (!ended) ended = Ended(f);
+      if (!ended) {
+        (void)textio::ReadInteger(f);
+        textio::CheckStep(Site(kPoints));
+      }
+      if (own) {
+        // Bounded: the table places end at 5 x 20 and a place beyond them stops.
+        ClearPlace(c, t);
+      } else if (ended) {
+        return;
+      }
+    }
+    if (!ended) ended = Ended(f);
+    if (!ended) {
+      textio::SkipLine(f);
+      textio::CheckStep(Site(kRowEnd));
+    } else if (!own || tests <= 0) {
+      return;  // nothing left to read or to clear
+    }
+  }
+}
+
+void ReadEntry(TextFile& f) {
+  HarnessState& h = Harness();
+  textio::String255 name = textio::ReadString<255>(f);
+  textio::SkipLine(f);
+  textio::CheckStep(Site(kNameLine));
+  bool own = textio::UpCase(name) == h.taskName;
+  if (own) h.taskName = name;
+
+  textio::Real6 timeLimit = textio::ReadReal(f);
+  textio::SkipLine(f);
+  textio::CheckStep(Site(kTimeLimit));
+  int16_t tests = ReadCount(f, kTestCount);
+  int16_t criteria = ReadCount(f, kCriterionCount);
+  if (own) {
+    h.entry = {timeLimit, criteria, tests};
+    h.runTestCount = tests;
+  }
+  ReadPointsRows(f, criteria, tests, own);
+}
+
+}  // namespace
+
+void SearchContestFile(TextFile& f) {
+  int16_t count = ReadCount(f, kEntryCount);
+  for (int32_t e = 1; e <= count; ++e) {
+    bool ended = Ended(f);
+    ReadEntry(f);
+    // Past the end every entry reads alike (an empty name, zeros), and
+    // reading one again changes nothing, so one stands for all the rest.
+    if (ended) return;
+  }
+}
+
+}  // namespace harness

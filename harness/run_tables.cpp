@@ -1,0 +1,36 @@
+#include "harness/run_tables.h"
+
+#include <cstddef>
+
+#include "harness/harness_state.h"
+
+namespace harness {
+namespace {
+
+std::size_t CriterionIndex(int32_t criterion, textio::StopSite site) {
+  if (criterion < 1 || criterion > kCriterionPlaces) textio::RunStop(kRangeError, site);
+  return static_cast<std::size_t>(criterion - 1);
+}
+
+std::size_t TestIndex(int32_t test, textio::StopSite site) {
+  if (test < 1 || test > kTestPlaces) textio::RunStop(kRangeError, site);
+  return static_cast<std::size_t>(test - 1);
+}
+
+}  // namespace
+
+int16_t& ResultPlace(int32_t criterion, int32_t test, textio::StopSite site) {
+  std::size_t c = CriterionIndex(criterion, site);
+  return Harness().results[c][TestIndex(test, site)];
+}
+
+textio::String80& MessagePlace(int32_t criterion, int32_t test, textio::StopSite site) {
+  std::size_t c = CriterionIndex(criterion, site);
+  return Harness().messages[c][TestIndex(test, site)];
+}
+
+int32_t& TimePlace(int32_t test, textio::StopSite site) {
+  return Harness().times[TestIndex(test, site)];
+}
+
+}  // namespace harness

@@ -1,0 +1,19 @@
+// The places of the run tables. Every index is range-tested: one outside
+// its table stops the program with 201 at the step given, so nothing outside
+// a table is ever touched.
+#pragma once
+
+#include <cstdint>
+
+#include "textio/lenstring.h"
+#include "textio/runstop.h"
+
+namespace harness {
+
+inline constexpr uint16_t kRangeError = 201;
+
+int16_t& ResultPlace(int32_t criterion, int32_t test, textio::StopSite site);
+textio::String80& MessagePlace(int32_t criterion, int32_t test, textio::StopSite site);
+int32_t& TimePlace(int32_t test, textio::StopSite site);
+
+}  // namespace harness

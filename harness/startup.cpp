@@ -1,0 +1,78 @@
+#include "harness/startup.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "harness/contest_file.h"
+#include "harness/harness_state.h"
+#include "harness/results.h"
+#include "textio/ioerror.h"
+#include "textio/params.h"
+#include "textio/recordfile.h"
+#include "textio/runstop.h"
+#include "textio/textfile.h"
+#include "textio/write.h"
+
+namespace harness {
+namespace {
+
+using textio::StopSite;
+
+constexpr uint16_t kModule = 0x0022;
+enum Step : uint16_t {
+  kNoContestFileLine = 1,
+  kCloseContestFile = 2,
+  kCloseProgram = 3,
+};
+constexpr StopSite Site(Step step) { return {kModule, step}; }
+
+constexpr uint16_t kProgramRecordSize = 128;
+// Code page 1250: á = E1.
+constexpr const char* kNoProgramMessage = "HIBA: nincs EXE \xE1llom\xE1ny!";
+
+}  // namespace
+
+OwnPath SplitOwnPath(const textio::String255& path) {
+  std::size_t nameStart = 0;
+  for (std::size_t i = 0; i < path.len; ++i) {
+    if (path.bytes[i] == '/') nameStart = i + 1;
+  }
+  OwnPath r;
+  r.programDir.Assign(path.view().first(nameStart));
+  auto name = path.view().subspan(nameStart);
+  if (name.size() >= 4 && name[name.size() - 4] == '.') name = name.first(name.size() - 4);
+  r.ownName.Assign(name);
+  r.ownName = textio::UpCase(r.ownName);
+  return r;
+}
+
+void LoadTask() {
+  HarnessState& h = Harness();
+  OwnPath own = SplitOwnPath(textio::ProgramParam(0));
+  h.programDir = own.programDir;
+  h.taskName = own.ownName;
+
+  textio::OpenRead(h.contestFile, textio::Join(h.programDir, textio::String255("verseny.dat")));
+  if (textio::TakeIoError() != 0) {
+    textio::WriteString(textio::Output(), "verseny.dat file does not exist");
+    textio::WriteLineEnd(textio::Output());
+    textio::CheckStep(Site(kNoContestFileLine));
+    textio::EndProgram(1);
+  }
+  SearchContestFile(h.contestFile);
+  textio::CloseText(h.contestFile);
+  textio::CheckStep(Site(kCloseContestFile));
+
+  textio::OpenRecordFile(h.programFile, textio::Join(h.taskName, textio::String255(".exe")),
+                         kProgramRecordSize);
+  if (textio::TakeIoError() != 0) {
+    // Stored directly: CurrentTest is not yet a test case.
+    h.messages[0][0] = textio::String80(kNoProgramMessage);
+    FinishRun();
+  }
+  textio::CloseRecordFile(h.programFile);
+  textio::CheckStep(Site(kCloseProgram));
+  h.currentTest = 0;
+}
+
+}  // namespace harness

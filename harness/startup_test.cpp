@@ -1,0 +1,35 @@
+#include "harness/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace harness {
+namespace {
+
+TEST(SplitOwnPath, DirectoryEndsAtLastSlashAndExtensionIsDropped) {
+  struct Case {
+    std::string path, dir, name;
+  };
+  const Case cases[] = {
+      {"/contest/PELDA", "/contest/", "PELDA"},
+      {"/contest/PELDA.EXE", "/contest/", "PELDA"},
+      {"/contest/pelda.exe", "/contest/", "PELDA"},
+      {"/a/b.c/pelda", "/a/b.c/", "PELDA"},          // a dot in a directory is no extension
+      {"/contest/pelda.x", "/contest/", "PELDA.X"},  // only a four-character one
+      {"/contest/ab", "/contest/", "AB"},            // shorter than an extension
+      {"/contest/.exe", "/contest/", ""},
+      {"/contest/\xE1rv\xE9z", "/contest/", "\xE1RV\xE9Z"},  // accented bytes stay
+      {"PELDA.EXE", "", "PELDA"},
+      {"", "", ""},
+      {"/contest/", "/contest/", ""},
+  };
+  for (const Case& c : cases) {
+    OwnPath own = SplitOwnPath(textio::String255(c.path));
+    EXPECT_EQ(own.programDir.sv(), c.dir) << c.path;
+    EXPECT_EQ(own.ownName.sv(), c.name) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace harness

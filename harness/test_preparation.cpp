@@ -1,0 +1,146 @@
+#include "harness/test_preparation.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "harness/harness_state.h"
+#include "harness/run_tables.h"
+#include "textio/ioerror.h"
+#include "textio/lenstring.h"
+#include "textio/real6.h"
+#include "textio/recordfile.h"
+#include "textio/runstop.h"
+#include "textio/textfile.h"
+#include "textio/write.h"
+
+namespace harness {
+namespace {
+
+using textio::StopSite;
+using textio::String255;
+
+constexpr uint16_t kModule = 0x0023;
+enum Step : uint16_t {
+  kSuffix = 1,
+  kTimeRecords = 2,
+  kScreenLine = 3,
+  kTimePlace = 4,
+  kMessagePlace = 5,
+  kTimeArithmetic = 6,
+};
+constexpr StopSite Site(Step step) { return {kModule, step}; }
+
+constexpr std::string_view kSuffixes = "123456789abcdefghijk";
+static_assert(kSuffixes.size() == kTestPlaces);
+
+constexpr uint16_t kTimeRecordSize = 4;
+constexpr int32_t kFlaggedTime = 999;
+
+// Screen lines (ASCII) and stored messages (code page 1250: o" = F5,
+// u' = FA, e' = E9, a' = E1). Wording and blanks differ on purpose.
+constexpr std::string_view kTimeFileLine = "Testlib error: Time file not found";
+constexpr std::string_view kTimeFileMessage = "TEST ERROR: Time file not found";
+constexpr std::string_view kTimeLimitMessage = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
+constexpr std::string_view kNoOutputMessage = "HIBA: Nincs output \xE1llom\xE1ny";
+constexpr std::string_view kTestInputLine = "Testlib error:Test input not found";
+constexpr std::string_view kTestInputMessage = "TEST ERROR: Test input not found";
+constexpr std::string_view kReferenceLine = "Testlib error:Test outpout not found";
+constexpr std::string_view kReferenceMessage = "TEST ERROR: Test output not found";
+
+// 5.0 and 91.0 as their six bytes: seconds = ticks x 5 / 91.
+constexpr std::array<uint8_t, 6> kFiveBytes = {0x83, 0x00, 0x00, 0x00, 0x00, 0x20};
+constexpr std::array<uint8_t, 6> kNinetyOneBytes = {0x87, 0x00, 0x00, 0x00, 0x00, 0x36};
+
+String255 FileName(const String255& stem, std::string_view extension, uint8_t suffix) {
+  String255 name = textio::Join(stem, String255(extension));
+  name.Append(std::span<const uint8_t>(&suffix, 1));
+  return name;
+}
+
+void StoreMessage(std::string_view text) {
+  MessagePlace(1, Harness().currentTest, Site(kMessagePlace)) = textio::String80(text);
+}
+
+void ScreenLine(std::string_view text) {
+  textio::WriteString(textio::Output(), text);
+  textio::WriteLineEnd(textio::Output());
+  textio::CheckStep(Site(kScreenLine));
+}
+
+int32_t FromLittleEndian(const std::array<uint8_t, 4>& b) {
+  uint32_t u = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+  return static_cast<int32_t>(u);  // two's complement
+}
+
+textio::Real6 Checked(textio::Real6Result r) {
+  if (r.error != 0) textio::RunStop(r.error, Site(kTimeArithmetic));
+  return r.value;
+}
+
+bool WithinTimeLimit(int32_t ticks) {
+  textio::Real6 product =
+      Checked(textio::Real6Mul(textio::Real6FromInt(ticks), textio::Real6FromBytes(kFiveBytes)));
+  textio::Real6 seconds =
+      Checked(textio::Real6Div(product, textio::Real6FromBytes(kNinetyOneBytes)));
+  return textio::Real6Compare(seconds, Harness().entry.timeLimit) <= 0;
+}
+
+}  // namespace
+
+uint8_t TestSuffix(int32_t test) {
+  if (test < 1 || test > kTestPlaces) textio::RunStop(kRangeError, Site(kSuffix));
+  return static_cast<uint8_t>(kSuffixes[static_cast<std::size_t>(test - 1)]);
+}
+
+bool PrepareTest() {
+  HarnessState& h = Harness();
+  uint8_t s = TestSuffix(h.currentTest);
+  String255 timeName = FileName(h.taskName, ".st", s);
+  String255 outputName = FileName(h.taskName, ".ki", s);
+  String255 inputName = textio::Join(h.programDir, FileName(h.taskName, ".be", s));
+  String255 referenceName = textio::Join(h.programDir, outputName);
+
+  textio::OpenRecordFile(h.timeFile, timeName, kTimeRecordSize);
+  if (textio::TakeIoError() != 0) {
+    ScreenLine(kTimeFileLine);
+    StoreMessage(kTimeFileMessage);
+    return false;
+  }
+  std::array<uint8_t, 4> elapsedBytes{};
+  std::array<uint8_t, 4> flagBytes{};
+  textio::ReadRecord(h.timeFile, elapsedBytes);
+  textio::ReadRecord(h.timeFile, flagBytes);
+  textio::CheckStep(Site(kTimeRecords));
+  int32_t elapsedTicks = FromLittleEndian(elapsedBytes);
+  int32_t runFlag = FromLittleEndian(flagBytes);
+
+  TimePlace(h.currentTest, Site(kTimePlace)) = runFlag < 0 ? kFlaggedTime : elapsedTicks;
+  // The limit is tested on the measured ticks even when 999 was recorded.
+  if (!WithinTimeLimit(elapsedTicks)) {
+    StoreMessage(kTimeLimitMessage);
+    return false;
+  }
+
+  textio::OpenRead(h.contestantOutput, outputName);
+  if (textio::TakeIoError() != 0) {
+    StoreMessage(kNoOutputMessage);
+    return false;
+  }
+  textio::OpenRead(h.testInput, inputName);
+  if (textio::TakeIoError() != 0) {
+    ScreenLine(kTestInputLine);
+    StoreMessage(kTestInputMessage);
+    return false;
+  }
+  textio::OpenRead(h.referenceOutput, referenceName);
+  if (textio::TakeIoError() != 0) {
+    ScreenLine(kReferenceLine);
+    StoreMessage(kReferenceMessage);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace harness

@@ -1,0 +1,18 @@
+// Preparing one test case: its file names, its time, the time limit and
+// the opening of its three text files.
+#pragma once
+
+#include <cstdint>
+
+namespace harness {
+
+// The character that names test case `test` in file names: "1".."9" for
+// 1..9, "a".."k" for 10..20. Outside 1..20 the program stops with 201.
+uint8_t TestSuffix(int32_t test);
+
+// For CurrentTest: true when the three text files are open and TaskCheck may
+// run. On false a message for criterion 1 says why; what was opened before
+// the failing step stays open until CloseTestFiles.
+bool PrepareTest();
+
+}  // namespace harness

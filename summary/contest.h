@@ -1,0 +1,12 @@
+// Loading verseny.dat: every task's entry, its points and the maxima.
+#pragma once
+
+#include "tables.h"
+
+namespace summary {
+
+// Reads verseny.dat from the directory of parameter 1 into `s`, testing every
+// value, index and sum as it is read; any failure is a run-time stop.
+void LoadContest(SummaryState& s);
+
+}  // namespace summary

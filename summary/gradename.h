@@ -1,0 +1,20 @@
+// Opening a grade file by a name matched without regard to letter case, as
+// the file system the grade files come from did.
+#pragma once
+
+#include <cstdint>
+
+#include "textio/lenstring.h"
+#include "textio/textfile.h"
+
+namespace summary {
+
+// Opens `name` for reading. When no entry of exactly that name exists, the
+// directory that the rest of the name gives is searched for a file name equal
+// to it with a-z and A-Z folded together, and the smallest in byte order is
+// opened. Returns 0 when a file is open, else the error of the failed open;
+// no error is left pending. An entry of the exact name that cannot be opened
+// is a failure: other spellings are not tried then.
+uint16_t OpenGradeFile(textio::TextFile& f, const textio::String255& name);
+
+}  // namespace summary

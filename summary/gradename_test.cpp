@@ -1,0 +1,76 @@
+#include "gradename.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "blackbox.h"
+#include "textio/read.h"
+
+namespace summary {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opens `name` and returns what the first line of the opened file says, or
+// "error N" when nothing was opened.
+std::string OpenAndRead(const std::string& name) {
+  static textio::TextFile f;
+  uint16_t error = OpenGradeFile(f, textio::String255(name));
+  if (error != 0) return "error " + std::to_string(error);
+  std::string line(textio::ReadString<80>(f).sv());
+  textio::CloseText(f);
+  return line;
+}
+
+TEST(OpenGradeFile, FoldsCaseOfTheFileNameOnly) {
+  blackbox::TempDir dir;
+  fs::create_directory(dir / "sub");
+  blackbox::WriteFile(dir / "sub" / "abc.grd", "lower");
+  blackbox::WriteFile(dir / "EXACT.GRD", "exact");
+  blackbox::WriteFile(dir / "exact.grd", "other spelling");
+  blackbox::WriteFile(dir / "\xE1rv.grd", "accented");
+  const std::string d = dir.path().string() + "/";
+
+  struct Case {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {"EXACT.GRD", "exact"},                                  // the exact name comes first
+      {"sub/ABC.GRD", "lower"},                                // extension and stem folded
+      {"sub/aBc.gRd", "lower"},   {"SUB/ABC.GRD", "error 3"},  // directories are not folded
+      {"\xC1RV.GRD", "error 2"},                               // accented letters are not folded
+      {"\xE1RV.GRD", "accented"}, {"sub/ABC.GR", "error 2"},   // the whole name must match
+  };
+  for (const Case& c : cases) EXPECT_EQ(OpenAndRead(d + c.name), c.expected) << c.name;
+}
+
+TEST(OpenGradeFile, TakesTheSmallestSpellingInByteOrder) {
+  blackbox::TempDir dir;
+  blackbox::WriteFile(dir / "abc.GRD", "abc.GRD");
+  blackbox::WriteFile(dir / "Abc.grd", "Abc.grd");
+  blackbox::WriteFile(dir / "aBC.grd", "aBC.grd");
+  EXPECT_EQ(OpenAndRead(dir.path().string() + "/ABC.GRD"), "Abc.grd");
+}
+
+TEST(OpenGradeFile, ExactEntryThatCannotBeOpenedIsNotReplaced) {
+  blackbox::TempDir dir;
+  fs::create_directory(dir / "ABC.GRD");
+  blackbox::WriteFile(dir / "abc.grd", "lower");
+  EXPECT_EQ(OpenAndRead(dir.path().string() + "/ABC.GRD"), "error 5");
+}
+
+TEST(OpenGradeFile, BareNameSearchesTheCurrentDirectory) {
+  blackbox::TempDir dir;
+  blackbox::WriteFile(dir / "pelda.grd", "here");
+  fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  EXPECT_EQ(OpenAndRead("PELDA.GRD"), "here");
+  EXPECT_EQ(OpenAndRead("MISSING.GRD"), "error 2");
+  fs::current_path(before);
+}
+
+}  // namespace
+}  // namespace summary

@@ -1,0 +1,13 @@
+// The report EREDMENY.TXT: the score table, also on the screen, and the
+// messages and running times of every task.
+#pragma once
+
+#include "tables.h"
+
+namespace summary {
+
+// Writes the report from the loaded tables and closes it; sums ScoreTotal
+// task by task, stopping with 201 outside 0..65535.
+void WriteReport(SummaryState& s);
+
+}  // namespace summary

@@ -1,11 +1,14 @@
 #include "blackbox.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,10 +75,25 @@ RunResult Run(const fs::path& program, const RunOptions& o) {
                            : outPipe[1];
     dup2(out, 1);
     signal(SIGPIPE, SIG_DFL);
+    if (o.maxOpenFiles) {
+      rlimit rl{*o.maxOpenFiles, *o.maxOpenFiles};
+      if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(125);
+    }
+    if (o.uid) {
+      gid_t gid = static_cast<gid_t>(*o.uid);
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(*o.uid) != 0) _exit(124);
+    }
     execve(program.c_str(), cargv.data(), cenv.data());
     _exit(127);
   }
   RunResult r;
+  std::thread interrupter;
+  if (o.interruptAfterMs) {
+    interrupter = std::thread([pid, ms = *o.interruptAfterMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      kill(pid, SIGINT);
+    });
+  }
   std::thread feeder;
   if (o.stdinBytes) {
     close(inPipe[0]);
@@ -96,8 +114,11 @@ RunResult Run(const fs::path& program, const RunOptions& o) {
     close(outPipe[0]);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  r.maxRssKiB = usage.ru_maxrss;
+  if (interrupter.joinable()) interrupter.join();
   if (feeder.joinable()) feeder.join();
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
@@ -126,6 +147,16 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteSparseFile(const fs::path& path, const std::string& head, uint64_t size,
+                     const std::string& tail) {
+  WriteFile(path, head);
+  fs::resize_file(path, size);
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(size - tail.size()));
+  f.write(tail.data(), static_cast<std::streamsize>(tail.size()));
   if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 

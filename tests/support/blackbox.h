@@ -1,6 +1,7 @@
 // Running the built programs on fixture directories.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ struct RunResult {
   std::string out;   // everything the program wrote to standard output
   int exitCode = -1; // -1 when it did not exit normally
   int signal = 0;    // the signal that ended it, if any
+  long maxRssKiB = 0;  // peak resident memory
 };
 
 struct RunOptions {
@@ -23,6 +25,9 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   std::optional<std::string> stdinBytes;   // fed to standard input; /dev/null when unset
   std::optional<std::filesystem::path> stdoutPath;  // standard output to this file instead
+  std::optional<unsigned> uid;             // run as this user (and its own group); needs root
+  std::optional<unsigned> maxOpenFiles;    // RLIMIT_NOFILE for the program
+  std::optional<int> interruptAfterMs;     // send SIGINT this long after the start
 };
 
 // Runs `program` and waits for it. Standard output is captured through a
@@ -45,6 +50,10 @@ class TempDir {
 };
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// A file of `size` bytes that holds `head` at its start, `tail` at its end
+// and zero bytes between, stored sparse so that it costs no disk.
+void WriteSparseFile(const std::filesystem::path& path, const std::string& head, uint64_t size,
+                     const std::string& tail);
 // nullopt when the file cannot be read.
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
 // Copies or links a program into place under a new name (a hard link when

@@ -1,7 +1,12 @@
+# shellcheck shell=bash
 # Shared by grade-one and grade-all (sourced, not run). Every name taken from
 # a file stays in a quoted variable and reaches a program as one argument;
 # nothing read from a file is ever run through a shell.
 
+if ((BASH_VERSINFO[0] < 5 || (BASH_VERSINFO[0] == 5 && BASH_VERSINFO[1] < 1))); then
+  echo "${PROGRAM:-grading}: needs bash 5.1 or later" >&2
+  exit 2
+fi
 export LC_ALL=C  # a-z/A-Z case folding only, bytes compared as bytes
 
 GRADING_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -75,6 +75,9 @@ RunResult Run(const fs::path& program, const RunOptions& o) {
                            : outPipe[1];
     dup2(out, 1);
     signal(SIGPIPE, SIG_DFL);
+    // Only the three standard descriptors reach the program, whatever the
+    // test runner left open.
+    close_range(3, ~0u, 0);
     if (o.maxOpenFiles) {
       rlimit rl{*o.maxOpenFiles, *o.maxOpenFiles};
       if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(125);

@@ -1,0 +1,317 @@
+// The checker under faults of the disk and the file system, hostile sizes
+// and a user break: exit code, screen bytes and the grade file.
+#include <sys/stat.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults::Contest;
+using faults::Lines;
+using faults::Stop;
+
+const std::string kTimeFileLine = "Testlib error: Time file not found\r\n";
+const std::string kInputLine = "Testlib error:Test input not found\r\n";
+const std::string kNoOutput = "HIBA: Nincs output \xE1llom\xE1ny";
+const std::string kNoExe = "HIBA: nincs EXE \xE1llom\xE1ny!";
+
+// The grade file when test case t's preparation stored `message`.
+std::string GradeWithFailure(int t, const std::string& message, const std::string& time = "10") {
+  const bool first = t == 1;
+  return Lines({first ? "  0  1" : "  1  0", first ? "  0  1" : "  1  0",
+                " 1.1 " + (first ? message : std::string("HELYES")),
+                " 1.2 " + std::string(first ? "" : "HELYES"),
+                " 2.1 " + (first ? std::string("HELYES") : message),
+                " 2.2 " + std::string(first ? "HELYES" : ""),
+                (first ? time + " 10 " : "10 " + time + " ")});
+}
+
+struct Case {
+  std::string name;
+  std::function<void(Contest&)> setup;
+  bool unprivileged = false;  // permission faults: run as an unprivileged user
+  std::optional<unsigned> maxOpenFiles;
+  std::string out;
+  int exitCode = 0;
+  std::optional<std::string> grade;  // nullopt: no grade file is left
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CheckerFault : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CheckerFault, ExitScreenAndGradeFile) {
+  const Case& c = GetParam();
+  Contest contest;
+  if (c.unprivileged) faults::OpenUp(contest.dir.path());
+  if (c.setup) c.setup(contest);
+  blackbox::RunOptions o;
+  if (c.unprivileged) o.uid = faults::Unprivileged();
+  o.maxOpenFiles = c.maxOpenFiles;
+  blackbox::RunResult r = contest.Check(o);
+  EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
+  EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
+  // Only a regular file counts: a link or a directory put in its place by
+  // the case stays as it was.
+  const fs::path gradePath = contest.entry / "PELDA.grd";
+  std::optional<std::string> grade;
+  if (fs::is_regular_file(fs::symlink_status(gradePath))) grade = contest.Entry("PELDA.grd");
+  ASSERT_EQ(grade.has_value(), c.grade.has_value());
+  if (grade) {
+    EXPECT_EQ(blackbox::Escape(*grade), blackbox::Escape(*c.grade));
+  }
+}
+
+void Chmod(const fs::path& p, fs::perms perms) { fs::permissions(p, perms); }
+
+void Replace(const fs::path& p, const std::string& bytes) {
+  fs::remove_all(p);
+  blackbox::WriteFile(p, bytes);
+}
+
+void MakeDirectory(const fs::path& p) {
+  fs::remove_all(p);
+  fs::create_directory(p);
+}
+
+// Ten test cases without time files: ten screen lines, and a grade file of
+// more than one 128-byte block.
+void TenTestsWithoutTimeFiles(Contest& c) {
+  Replace(c.dir / "verseny.dat",
+          Lines({"1", "PELDA", "1", "10", "2", "1 1 1 1 1 1 1 1 1 1", "1 1 1 1 1 1 1 1 1 1"}));
+  fs::remove(c.entry / "PELDA.st1");
+  fs::remove(c.entry / "PELDA.st2");
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk, CheckerFault,
+    ::testing::Values(
+        // The whole grade file fits in one block: the close writes it out.
+        Case{.name = "GradeFileOnFullDisk",
+             .setup = [](Contest& c) { fs::create_symlink("/dev/full", c.entry / "PELDA.grd"); },
+             .out = Stop(101, "0024:0009"),
+             .exitCode = 101},
+        // The first block fills at the second message line (64 + 38 + 38
+        // bytes): that write step stops.
+        Case{.name = "LongGradeFileOnFullDisk",
+             .setup =
+                 [](Contest& c) {
+                   TenTestsWithoutTimeFiles(c);
+                   fs::create_symlink("/dev/full", c.entry / "PELDA.grd");
+                 },
+             .out = Repeat(kTimeFileLine, 10) + Stop(101, "0024:0006"),
+             .exitCode = 101}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, CheckerFault,
+    ::testing::Values(
+        Case{.name = "ReadOnlyContestantDirectory",
+             .setup = [](Contest& c) { Chmod(c.entry, fs::perms(0555)); },
+             .unprivileged = true,
+             .out = Stop(5, "0024:0003"),
+             .exitCode = 5},
+        Case{.name = "UnreadableTestInput",
+             .setup = [](Contest& c) { Chmod(c.dir / "PELDA.be1", fs::perms::none); },
+             .unprivileged = true,
+             .out = kInputLine,
+             .grade = GradeWithFailure(1, "TEST ERROR: Test input not found")},
+        Case{.name = "UnreadableTimeFile",
+             .setup = [](Contest& c) { Chmod(c.entry / "PELDA.st2", fs::perms::none); },
+             .unprivileged = true,
+             .out = kTimeFileLine,
+             .grade = GradeWithFailure(2, "TEST ERROR: Time file not found", "-1")},
+        Case{.name = "UnreadableOutput",
+             .setup = [](Contest& c) { Chmod(c.entry / "PELDA.ki1", fs::perms::none); },
+             .unprivileged = true,
+             .grade = GradeWithFailure(1, kNoOutput)},
+        // A read-only program can still be tested for presence.
+        Case{.name = "ReadOnlyProgramIsPresent",
+             .setup = [](Contest& c) { Chmod(c.entry / "PELDA.exe", fs::perms(0444)); },
+             .unprivileged = true,
+             .grade = faults::kSolvedGrade},
+        Case{.name = "UnreadableProgram",
+             .setup = [](Contest& c) { Chmod(c.entry / "PELDA.exe", fs::perms::none); },
+             .unprivileged = true,
+             .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ", " 2.2 ",
+                             "-1 -1 "})},
+        Case{.name = "UnreadableContestFile",
+             .setup = [](Contest& c) { Chmod(c.dir / "verseny.dat", fs::perms::none); },
+             .unprivileged = true,
+             .out = "verseny.dat file does not exist\r\n",
+             .exitCode = 1}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    DirectoriesForFiles, CheckerFault,
+    ::testing::Values(
+        Case{.name = "OutputIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.ki1"); },
+             .grade = GradeWithFailure(1, kNoOutput)},
+        Case{.name = "TimeFileIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.st1"); },
+             .out = kTimeFileLine,
+             .grade = GradeWithFailure(1, "TEST ERROR: Time file not found", "-1")},
+        Case{.name = "TestInputIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.dir / "PELDA.be2"); },
+             .out = kInputLine,
+             .grade = GradeWithFailure(2, "TEST ERROR: Test input not found")},
+        Case{.name = "ProgramIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.exe"); },
+             .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ", " 2.2 ",
+                             "-1 -1 "})},
+        Case{.name = "GradeFileIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.grd"); },
+             .out = Stop(5, "0024:0003"),
+             .exitCode = 5},
+        Case{.name = "ContestFileIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.dir / "verseny.dat"); },
+             .out = "verseny.dat file does not exist\r\n",
+             .exitCode = 1}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenFileLimit, CheckerFault,
+    ::testing::Values(
+        // Standard input, output and error take three descriptors, the time
+        // file a fourth: the output cannot be opened.
+        Case{.name = "FourDescriptors",
+             .maxOpenFiles = 4,
+             .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoOutput, " 1.2 ", " 2.1 " + kNoOutput,
+                             " 2.2 ", "10 10 "})},
+        // One more: the output opens, the test input does not.
+        Case{.name = "FiveDescriptors",
+             .maxOpenFiles = 5,
+             .out = kInputLine + kInputLine,
+             .grade = Lines({"  0  0", "  0  0", " 1.1 TEST ERROR: Test input not found", " 1.2 ",
+                             " 2.1 TEST ERROR: Test input not found", " 2.2 ", "10 10 "})}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortFiles, CheckerFault,
+    ::testing::Values(
+        Case{.name = "EmptyTimeFile",
+             .setup = [](Contest& c) { Replace(c.entry / "PELDA.st1", ""); },
+             .out = Stop(100, "0023:0002"),
+             .exitCode = 100},
+        Case{.name = "FourByteTimeFile",
+             .setup = [](Contest& c) { Replace(c.entry / "PELDA.st1", faults::Le32(10)); },
+             .out = Stop(100, "0023:0002"),
+             .exitCode = 100},
+        Case{.name = "EightByteTimeFile", .grade = faults::kSolvedGrade},
+        Case{.name = "EmptyContestFile",
+             .setup = [](Contest& c) { Replace(c.dir / "verseny.dat", ""); },
+             .grade = Lines({""})},
+        Case{.name = "ContestFileOfCtrlZ",
+             .setup = [](Contest& c) { Replace(c.dir / "verseny.dat", "\x1A"); },
+             .grade = Lines({""})},
+        // 32767 entries declared, one present: the rest read as empty
+        // entries that match nothing.
+        Case{.name = "HugeEntryCount",
+             .setup =
+                 [](Contest& c) {
+                   Replace(c.dir / "verseny.dat",
+                           Lines({"32767", "PELDA", "1", "2", "2", "1 1", "1 1"}));
+                 },
+             .grade = faults::kSolvedGrade},
+        Case{.name = "CountsBeyondTheTables",
+             .setup =
+                 [](Contest& c) {
+                   Replace(c.dir / "verseny.dat", Lines({"1", "PELDA", "1", "30000", "2"}));
+                 },
+             .out = Stop(201, "0021:0009"),
+             .exitCode = 201}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Hostile sizes and the user break ---------------------------------------
+
+#ifdef GRADING_SANITIZED
+constexpr uint64_t kHugeBytes = uint64_t{64} << 20;
+#else
+constexpr uint64_t kHugeBytes = uint64_t{1} << 30;
+constexpr long kMaxRssKiB = 16 * 1024;
+#endif
+
+struct HugeCase {
+  std::string name;
+  std::function<void(const fs::path&)> write;  // writes the first test case's output
+};
+
+void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckerHugeOutput : public ::testing::TestWithParam<HugeCase> {};
+
+TEST_P(CheckerHugeOutput, GradedWithConstantMemory) {
+  Contest contest;
+  // Item 2 covers no position and earns nothing: it can be placed any
+  // number of times.
+  blackbox::WriteFile(contest.dir / "PELDA.be1", Lines({"10 2", "3 5 7", "0 0 0"}));
+  GetParam().write(contest.entry / "PELDA.ki1");
+  blackbox::RunResult r = contest.Check();
+  fs::remove(contest.entry / "PELDA.ki1");
+  EXPECT_EQ(r.exitCode, 0) << blackbox::Escape(r.out);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(blackbox::Escape(contest.Entry("PELDA.grd").value_or("")),
+            blackbox::Escape(faults::kSolvedGrade));
+#ifndef GRADING_SANITIZED
+  EXPECT_LT(r.maxRssKiB, kMaxRssKiB);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CheckerHugeOutput,
+    ::testing::Values(
+        // The profit, then one long line that the line skip passes over.
+        HugeCase{"OneLongLine",
+                 [](const fs::path& p) {
+                   blackbox::WriteSparseFile(p, "7", kHugeBytes, "\r\n1\r\n1 1\r\n");
+                 }},
+        // A long run of blank bytes before the placement count.
+        HugeCase{"LongBlankRun",
+                 [](const fs::path& p) {
+                   blackbox::WriteSparseFile(p, "7\r\n", kHugeBytes, "1\r\n1 1\r\n");
+                 }},
+        // Millions of placements of the item that covers nothing.
+        HugeCase{"MillionsOfLines",
+                 [](const fs::path& p) {
+                   const uint64_t lines = kHugeBytes / 5;
+                   std::string head = Lines({"7", std::to_string(lines + 1), "1 1"});
+                   std::string block;
+                   for (int i = 0; i < 65536; ++i) block += "2 1\r\n";
+                   FILE* f = std::fopen(p.c_str(), "wb");
+                   ASSERT_NE(f, nullptr);
+                   std::fwrite(head.data(), 1, head.size(), f);
+                   for (uint64_t done = 0; done < lines; done += 65536) {
+                     const uint64_t n = std::min<uint64_t>(65536, lines - done);
+                     std::fwrite(block.data(), 1, n * 5, f);
+                   }
+                   std::fclose(f);
+                 }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CheckerUserBreak, EndsAtOnceWith255AndNoMessage) {
+  Contest contest;
+  // A terabyte of blank bytes (sparse): the check is still skipping them
+  // when the break comes.
+  blackbox::WriteSparseFile(contest.entry / "PELDA.ki1", "7\r\n", uint64_t{1} << 40, "1\r\n");
+  blackbox::RunOptions o;
+  o.interruptAfterMs = 300;
+  blackbox::RunResult r = contest.Check(o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(contest.Entry("PELDA.grd").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "faults.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace faults {
+namespace fs = std::filesystem;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string Le32(int32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string TimeFile(int32_t ticks, int32_t flag) { return Le32(ticks) + Le32(flag); }
+
+std::string Stop(int error, const std::string& site) {
+  char n[8];
+  std::snprintf(n, sizeof n, "%03d", error);
+  return "Runtime error " + std::string(n) + " at " + site + ".\r\n";
+}
+
+std::optional<unsigned> Unprivileged() {
+  if (geteuid() == 0) return 65534u;  // nobody
+  return std::nullopt;
+}
+
+void OpenUp(const fs::path& dir) {
+  fs::permissions(dir, fs::perms::all, fs::perm_options::add);
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_symlink()) continue;
+    fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+  }
+}
+
+// Item 1 covers 3 positions up to position 5 and earns 7; placing it at 1
+// is optimal.
+const std::string kCorrectOutput = Lines({"7", "1", "1 1"});
+const std::string kSolvedGrade =
+    Lines({"  1  1", "  1  1", " 1.1 HELYES", " 1.2 HELYES", " 2.1 HELYES", " 2.2 HELYES", "10 10 "});
+
+Contest::Contest() {
+  program = dir / "PELDA";
+  blackbox::Install(CHECKER_PROGRAM, program);
+  blackbox::WriteFile(dir / "verseny.dat", Lines({"1", "PELDA", "1", "2", "2", "1 1", "1 1"}));
+  entry = dir / "entry";
+  for (char s : {'1', '2'}) {
+    const std::string suffix(1, s);
+    blackbox::WriteFile(dir / ("PELDA.be" + suffix), Lines({"10 1", "3 5 7"}));
+    blackbox::WriteFile(dir / ("PELDA.ki" + suffix), Lines({"7"}));
+    blackbox::WriteFile(entry / ("PELDA.ki" + suffix), kCorrectOutput);
+    blackbox::WriteFile(entry / ("PELDA.st" + suffix), TimeFile(10));
+  }
+  blackbox::WriteFile(entry / "PELDA.exe", "MZ");
+}
+
+blackbox::RunResult Contest::Check(blackbox::RunOptions options) const {
+  options.cwd = entry;
+  return blackbox::Run(program, options);
+}
+
+blackbox::RunResult Contest::Summarize(blackbox::RunOptions options) const {
+  options.cwd = entry;
+  options.args = {dir.path().string()};
+  options.env.push_back({"87", std::nullopt});
+  return blackbox::Run(SUMMARY_PROGRAM, options);
+}
+
+std::optional<std::string> Contest::Entry(const std::string& name) const {
+  return blackbox::ReadFile(entry / name);
+}
+
+}  // namespace faults

@@ -1,0 +1,43 @@
+// Shared pieces of the fault-injection tests: a contest with one task and a
+// contestant who solves it, and a way to run as an unprivileged user.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "blackbox.h"
+
+namespace faults {
+
+std::string Lines(const std::vector<std::string>& lines);
+std::string Le32(int32_t v);
+std::string TimeFile(int32_t ticks, int32_t flag = 0);
+std::string Stop(int error, const std::string& site);
+
+// Permissions bind only an unprivileged user: as root, the programs run as
+// nobody; otherwise as the current user, who is bound already.
+std::optional<unsigned> Unprivileged();
+
+// Lets the unprivileged user reach and use every file below `dir`.
+void OpenUp(const std::filesystem::path& dir);
+
+// A contest directory with the checker installed as PELDA and a contestant's
+// directory `entry` below it that solves both test cases of PELDA (T = 2,
+// C = 2): its grade file is kSolvedGrade.
+struct Contest {
+  blackbox::TempDir dir;
+  std::filesystem::path program;
+  std::filesystem::path entry;
+  Contest();
+  blackbox::RunResult Check(blackbox::RunOptions options = {}) const;
+  blackbox::RunResult Summarize(blackbox::RunOptions options = {}) const;
+  std::optional<std::string> Entry(const std::string& name) const;
+};
+
+extern const std::string kSolvedGrade;
+extern const std::string kCorrectOutput;
+
+}  // namespace faults

@@ -1,0 +1,188 @@
+// summary under faults of the disk and the file system, and a user break:
+// exit code, screen bytes and the report file.
+#include <sys/stat.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults::Contest;
+using faults::Lines;
+using faults::Stop;
+
+const std::string kMissingGrade = "PELDA.GRD \xA0llom\xA0ny nem tal\xA0lhat\xA2!\r\n";  // 852
+const std::string kOldReport = "an earlier report\r\n";
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+// The score table of the solved contest, with "Összpontszám" in the code
+// page of its output.
+std::string ScoreTable(const std::string& total) {
+  return Lines({std::string(14, ' ') + "Pont/teszteset",
+                "Feladat:      1. 2. 3. 4. 5. 6. 7. 8. 9. a. b. c. d. e. f.", Repeat("-", 62),
+                "   PELDA( 4)  1  1", std::string(12, ' ') + "  1  1" + std::string(40, ' ') + "=  4",
+                Repeat("-", 62), "   Max.(  4)" + std::string(33, ' ') + total + "4", ""});
+}
+const std::string kScreen = ScoreTable("\x99sszpontsz\xA0m = ");
+
+struct Case {
+  std::string name;
+  std::function<void(Contest&)> setup;
+  bool unprivileged = false;
+  std::optional<unsigned> maxOpenFiles;
+  std::string out;
+  int exitCode = 0;
+  std::optional<std::string> report;  // nullopt: no report file is left
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SummaryFault : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SummaryFault, ExitScreenAndReport) {
+  const Case& c = GetParam();
+  Contest contest;
+  ASSERT_EQ(contest.Check().exitCode, 0);
+  ASSERT_EQ(contest.Entry("PELDA.grd"), faults::kSolvedGrade);
+  if (c.unprivileged) faults::OpenUp(contest.dir.path());
+  if (c.setup) c.setup(contest);
+  blackbox::RunOptions o;
+  if (c.unprivileged) o.uid = faults::Unprivileged();
+  o.maxOpenFiles = c.maxOpenFiles;
+  blackbox::RunResult r = contest.Summarize(o);
+  EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
+  EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
+  const fs::path reportPath = contest.entry / "EREDMENY.TXT";
+  std::optional<std::string> report;
+  if (fs::is_regular_file(fs::symlink_status(reportPath))) report = contest.Entry("EREDMENY.TXT");
+  ASSERT_EQ(report.has_value(), c.report.has_value());
+  if (report) {
+    EXPECT_EQ(blackbox::Escape(*report), blackbox::Escape(*c.report));
+  }
+}
+
+void MakeDirectory(const fs::path& p) {
+  fs::remove_all(p);
+  fs::create_directory(p);
+}
+
+void Replace(const fs::path& p, const std::string& bytes) {
+  fs::remove_all(p);
+  blackbox::WriteFile(p, bytes);
+}
+
+// Lines 1 and 2 of the table are 30 + 60 bytes; the rule of line 3 fills
+// the first block, so its file step stops before its screen copy.
+INSTANTIATE_TEST_SUITE_P(
+    Disk, SummaryFault,
+    ::testing::Values(Case{.name = "ReportOnFullDisk",
+                           .setup =
+                               [](Contest& c) {
+                                 fs::create_symlink("/dev/full", c.entry / "EREDMENY.TXT");
+                               },
+                           .out = kScreen.substr(0, 90) + Stop(101, "0042:0004"),
+                           .exitCode = 101}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, SummaryFault,
+    ::testing::Values(
+        Case{.name = "ReadOnlyContestantDirectory",
+             .setup = [](Contest& c) { fs::permissions(c.entry, fs::perms(0555)); },
+             .unprivileged = true,
+             .out = Stop(5, "0042:0001"),
+             .exitCode = 5},
+        // An earlier report stays when a grade file cannot be read.
+        Case{.name = "UnreadableGradeFile",
+             .setup =
+                 [](Contest& c) {
+                   blackbox::WriteFile(c.entry / "EREDMENY.TXT", kOldReport);
+                   fs::permissions(c.entry / "PELDA.grd", fs::perms::none);
+                 },
+             .unprivileged = true,
+             .out = kMissingGrade,
+             .report = kOldReport},
+        Case{.name = "UnreadableContestFile",
+             .setup = [](Contest& c) { fs::permissions(c.dir / "verseny.dat", fs::perms::none); },
+             .unprivileged = true,
+             .out = Stop(5, "0041:0001"),
+             .exitCode = 5}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystem, SummaryFault,
+    ::testing::Values(
+        Case{.name = "MissingContestDirectory",
+             .setup = [](Contest& c) { fs::rename(c.dir / "verseny.dat", c.entry / "verseny.dat"); },
+             .out = Stop(2, "0041:0001"),
+             .exitCode = 2},
+        Case{.name = "ContestFileIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.dir / "verseny.dat"); },
+             .out = Stop(5, "0041:0001"),
+             .exitCode = 5},
+        Case{.name = "GradeFileIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.grd"); },
+             .out = kMissingGrade},
+        Case{.name = "ReportIsADirectory",
+             .setup = [](Contest& c) { MakeDirectory(c.entry / "EREDMENY.TXT"); },
+             .out = Stop(5, "0042:0001"),
+             .exitCode = 5},
+        Case{.name = "EmptyContestFile",
+             .setup = [](Contest& c) { Replace(c.dir / "verseny.dat", ""); },
+             .out = Lines({std::string(14, ' ') + "Pont/teszteset",
+                           "Feladat:      1. 2. 3. 4. 5. 6. 7. 8. 9. a. b. c. d. e. f.",
+                           Repeat("-", 62), Repeat("-", 62),
+                           "   Max.(  0)" + std::string(33, ' ') + "\x99sszpontsz\xA0m = 0", ""}),
+             .report = Lines({std::string(14, ' ') + "Pont/teszteset",
+                              "Feladat:      1. 2. 3. 4. 5. 6. 7. 8. 9. a. b. c. d. e. f.",
+                              Repeat("-", 62), Repeat("-", 62),
+                              "   Max.(  0)" + std::string(33, ' ') + "\xD6sszpontsz\xE1m = 0", "",
+                              "\xC9rt\xE9kel\xE9si \xFCzenetek:", Repeat("*", 20)})}),
+    [](const auto& info) { return info.param.name; });
+
+// One descriptor beside the standard ones is enough: each file is closed
+// before the next is opened, the directory scan for the grade file's
+// spelling included. The report is the same as without a limit.
+TEST(SummaryFaults, OneDescriptorIsEnough) {
+  Contest contest;
+  ASSERT_EQ(contest.Check().exitCode, 0);
+  blackbox::RunResult free = contest.Summarize();
+  EXPECT_EQ(free.exitCode, 0);
+  EXPECT_EQ(blackbox::Escape(free.out), blackbox::Escape(kScreen));
+  std::optional<std::string> report = contest.Entry("EREDMENY.TXT");
+  ASSERT_TRUE(report.has_value());
+  fs::remove(contest.entry / "EREDMENY.TXT");
+
+  blackbox::RunOptions o;
+  o.maxOpenFiles = 4;
+  blackbox::RunResult limited = contest.Summarize(o);
+  EXPECT_EQ(limited.exitCode, 0);
+  EXPECT_EQ(limited.out, free.out);
+  EXPECT_EQ(contest.Entry("EREDMENY.TXT"), report);
+}
+
+TEST(SummaryUserBreak, EndsAtOnceWith255AndNoMessage) {
+  Contest contest;
+  // A contest file that never opens: a named pipe with no writer.
+  fs::remove(contest.dir / "verseny.dat");
+  ASSERT_EQ(mkfifo((contest.dir / "verseny.dat").c_str(), 0644), 0);
+  blackbox::WriteFile(contest.entry / "EREDMENY.TXT", kOldReport);
+  blackbox::RunOptions o;
+  o.interruptAfterMs = 200;
+  blackbox::RunResult r = contest.Summarize(o);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(contest.Entry("EREDMENY.TXT"), kOldReport);
+}
+
+}  // namespace

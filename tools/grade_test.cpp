@@ -241,7 +241,17 @@ TEST(GradeOne, RunsThePrograms) {
                                  c.contest.string(), anna.string()});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(blackbox::ReadFile(anna / "POLC.ki1"), kAnswer);
-  EXPECT_EQ(blackbox::ReadFile(anna / "POLC.grd"), kGraded);
+  // The time is measured, so it may reach a tick or more on a loaded
+  // machine; everything before it is exact.
+  const std::string grade = blackbox::ReadFile(anna / "POLC.grd").value_or("");
+  const std::string head = Lines({"  1", " 1.1 HELYES"});
+  ASSERT_EQ(grade.substr(0, head.size()), head) << grade;
+  const std::string times = grade.substr(head.size());
+  ASSERT_GE(times.size(), 4u) << grade;
+  EXPECT_EQ(times.substr(times.size() - 3), " \r\n") << grade;
+  const std::string ticks = times.substr(0, times.size() - 3);
+  ASSERT_EQ(ticks.find_first_not_of("0123456789"), std::string::npos) << grade;
+  EXPECT_LT(std::stoi(ticks), 18) << "under a second";  // 18 ticks is about 0.99 s
 }
 
 // summary splits its parameter at blanks, so such a contest path is refused.

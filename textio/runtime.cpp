@@ -3,9 +3,9 @@
 namespace textio {
 
 namespace {
-// Constant-initialized, so reaching it needs no guard: every read and write
-// asks for the pending error.
-constinit RuntimeState state;
+// At namespace scope, so reaching it needs no guard. Not constinit: clang 14
+// cannot constant-initialize the std::string of libstdc++ 12.
+RuntimeState state;
 }  // namespace
 
 RuntimeState& Runtime() { return state; }

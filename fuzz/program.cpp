@@ -1,0 +1,206 @@
+#include "program.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "textio/ioerror.h"
+#include "textio/lenstring.h"
+#include "textio/runstop.h"
+
+namespace fuzz {
+
+namespace {
+
+[[noreturn]] void ThrowEnd(int exitCode) { throw ProgramEnded{exitCode}; }
+
+int screenFd = -1;
+
+// "Runtime error NNN at XXXX:XXXX." CR LF: 33 bytes.
+constexpr std::size_t kStopLineSize = 33;
+
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The stop line's error number when `line` is one, else -1.
+int StopLineError(std::string_view line) {
+  constexpr std::string_view kHead = "Runtime error ";
+  if (line.size() != kStopLineSize || line.substr(0, kHead.size()) != kHead) return -1;
+  std::string_view digits = line.substr(14, 3);
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+  }
+  if (line.substr(17, 4) != " at ") return -1;
+  for (std::size_t i : {21u, 22u, 23u, 24u, 26u, 27u, 28u, 29u}) {
+    if (!IsUpperHex(line[i])) return -1;
+  }
+  if (line[25] != ':' || line.substr(30) != ".\r\n") return -1;
+  return (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+}
+
+std::vector<std::string>& ScratchDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+void RemoveScratchDirs() {
+  std::error_code ignored;
+  for (const std::string& d : ScratchDirs()) std::filesystem::remove_all(d, ignored);
+}
+
+}  // namespace
+
+void SetUpPrograms() {
+  if (screenFd >= 0) return;
+  textio::SetEndHook(ThrowEnd);
+  // The screen is a regular file: standard output then goes out in 128-byte
+  // blocks, as when a program's output is redirected.
+  screenFd = memfd_create("screen", 0);
+  if (screenFd < 0 || dup2(screenFd, STDOUT_FILENO) < 0) Fail("no in-memory screen");
+}
+
+void BeginRun() {
+  if (ftruncate(STDOUT_FILENO, 0) != 0 || lseek(STDOUT_FILENO, 0, SEEK_SET) != 0) {
+    Fail("cannot empty the screen");
+  }
+  textio::TakeIoError();
+  textio::OpenRead(textio::Input(), textio::String255());
+  textio::CreateWrite(textio::Output(), textio::String255());
+  if (textio::TakeIoError() != 0) Fail("cannot open standard input and output");
+}
+
+std::string Screen() {
+  std::string s;
+  char buf[4096];
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = pread(STDOUT_FILENO, buf, sizeof buf, at);
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return s;
+}
+
+void Drop(textio::TextFile& f) {
+  if (f.mode != textio::FileMode::kClosed && !f.standard && f.fd >= 0) close(f.fd);
+  f.mode = textio::FileMode::kClosed;
+  f.fd = -1;
+  f.standard = false;
+  f.charDevice = false;
+  f.pos = f.end = f.fill = 0;
+  f.eof = false;
+}
+
+void Drop(textio::RecordFile& f) {
+  if (f.open && f.fd >= 0) close(f.fd);
+  f = textio::RecordFile{};
+}
+
+void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "\n*** fuzz: %s\n", what);
+  if (!detail.empty()) {
+    std::fprintf(stderr, "*** ");
+    for (unsigned char c : detail) {
+      if (c >= 32 && c < 127) {
+        std::fputc(c, stderr);
+      } else {
+        std::fprintf(stderr, "\\x%02X", c);
+      }
+    }
+    std::fputc('\n', stderr);
+  }
+  std::abort();
+}
+
+void CheckEnd(int exitCode, std::initializer_list<int> allowed) {
+  bool known = false;
+  for (int a : allowed) known = known || a == exitCode;
+  std::string screen = Screen();
+  if (!known)
+    Fail(("exit code " + std::to_string(exitCode) + " is not a defined end").c_str(), screen);
+  std::string_view tail = screen;
+  if (tail.size() > kStopLineSize) tail = tail.substr(tail.size() - kStopLineSize);
+  int stop = StopLineError(tail);
+  if (exitCode == 0 || exitCode == 1) {
+    if (stop >= 0) Fail("a normal end after a stop line", screen);
+  } else if (stop < 0 || (stop & 0xFF) != exitCode) {
+    Fail(("a stop with exit code " + std::to_string(exitCode) + " without its stop line").c_str(),
+         screen);
+  }
+}
+
+std::string MakeScratchDir(const char* tag) {
+  std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  if (const char* t = std::getenv("TMPDIR"); t != nullptr && *t != '\0') base = t;
+  std::string pattern = base + "/fuzz-" + tag + "-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) Fail("cannot make a scratch directory", pattern);
+  if (ScratchDirs().empty()) std::atexit(RemoveScratchDirs);
+  ScratchDirs().emplace_back(buf.data());
+  return ScratchDirs().back();
+}
+
+InDir::InDir(const std::string& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (saved_ < 0 || chdir(dir.c_str()) != 0) Fail("cannot enter", dir);
+}
+
+InDir::~InDir() {
+  if (fchdir(saved_) != 0) Fail("cannot return to the start directory");
+  close(saved_);
+}
+
+void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot write", path);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Fail("short write", path);
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  WriteWholeFile(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string s;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return s;
+}
+
+std::vector<std::span<const uint8_t>> SplitInput(const uint8_t* data, std::size_t size,
+                                                 std::size_t maxParts) {
+  std::vector<std::span<const uint8_t>> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 3 <= size && parts.size() + 1 < maxParts;) {
+    if (data[i] == 0xFF && data[i + 1] == 0xFF && data[i + 2] == 0xFF) {
+      parts.emplace_back(data + start, i - start);
+      i += 3;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  parts.emplace_back(data + start, size - start);
+  return parts;
+}
+
+}  // namespace fuzz

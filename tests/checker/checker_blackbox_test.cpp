@@ -261,7 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
                                             Entry("B", "1", "32767", "32767", {"1 2"})})}},
              .contestant = kExe,
              .out = kTimeFileLine,
-             .grade = NoTimeFiles(1, 1)}),
+             .grade = NoTimeFiles(1, 1)},
+        // A lone LF ends no line: the skip after N passes the whole file,
+        // so the only entry read is empty and matches nothing.
+        Case{.name = "LineFeedOnlyContestFileMatchesNothing",
+             .contest = {{"verseny.dat", "1\nPELDA\n1\n1\n1\n1\n"}},
+             .contestant = kExe,
+             .grade = "\r\n"}),
     CaseName);
 
 // ---- Test-case preparation -----------------------------------------------
@@ -491,6 +497,20 @@ INSTANTIATE_TEST_SUITE_P(
                Lines({"127 2147483647", "0 0 0"}), Lines({"0"})),
         Placed("ItemPastTheEndCoversNothing", Lines({"0", "1", "2000000000 2"}), kPlacedBad,
                Lines({"127 2147483647", "0 0 0"}), Lines({"0"})),
+        // Nothing is kept from one test case to the next: item 2 of the
+        // second test input is past its end and reads 0 0 0, not the item 2
+        // of the first.
+        Case{.name = "ItemsOfTheEarlierTestCaseAreGone",
+             .contest = {{"verseny.dat", OneTask(2, 2)},
+                         {"PELDA.be1", kInput},
+                         {"PELDA.ki1", kReference},
+                         {"PELDA.be2", Lines({"10 3", "1 1 1"})},
+                         {"PELDA.ki2", Lines({"0"})}},
+             .contestant = With(With(kExe, TestCase('1')),
+                                {{"PELDA.st2", TimeFile(10)},
+                                 {"PELDA.ki2", Lines({"0", "1", "2 1"})}}),
+             .grade = Lines({"  1  1", "  1  1", " 1.1 HELYES", " 1.2 HELYES", " 2.1 HELYES",
+                             " 2.2 HELYES", "10 10 "})},
         // The end position wraps around in 32 bits: far below the last
         // position, so the placement is accepted and covers nothing.
         Placed("EndPositionWrapsAround", Lines({"3", "1", "1 2147483647"}), kPlacedCorrect,

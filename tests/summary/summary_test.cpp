@@ -65,6 +65,9 @@ struct Case {
   std::optional<std::string> report;  // EREDMENY.TXT afterwards; nullopt: none
   std::optional<std::string> oldReport = std::nullopt;
   std::optional<std::string> var87 = std::nullopt;  // nullopt: unset
+  // The command line; a word "@..." starts with the contest directory.
+  // nullopt: the contest directory alone.
+  std::optional<std::vector<std::string>> args = std::nullopt;
 };
 
 void RunCase(const Case& c) {
@@ -81,6 +84,12 @@ void RunCase(const Case& c) {
   blackbox::RunOptions o;
   o.cwd = grades;
   o.args = {contest.string()};
+  if (c.args) {
+    o.args.clear();
+    for (const std::string& a : *c.args) {
+      o.args.push_back(a.starts_with("@") ? contest.string() + a.substr(1) : a);
+    }
+  }
   o.env = {{"87", c.var87}};
   blackbox::RunResult r = blackbox::Run(SUMMARY_PROGRAM, o);
 
@@ -111,6 +120,8 @@ TEST(Summary, Reports) {
   const std::string nocrit = Lines({"  NOCRIT( 0)" + Blanks(37) + "=  0"});
   const std::string name60 = Repeat("ABCDEFGHIJ", 6);
   const std::string name59 = name60.substr(1);
+  // With ".GRD" the name would pass 255 bytes: the file name keeps ".G".
+  const std::string name253 = Repeat("n", 253);
   const std::string wideRows = Lines({"    WIDE( 0)"}) + Repeat(Lines({Blanks(12)}), 253) +
                                Lines({Blanks(12) + Blanks(46) + "=  0"});
 
@@ -196,6 +207,20 @@ TEST(Summary, Reports) {
               Lines({"LONG" + Dashes(56), " 1.1 " + Repeat("0123456789", 7) + "01234",
                      " 1.2 HELYES"}) +
                   kTimesHead + Lines({"  0.38"}))},
+      {"tick counts at the ends of 32 bits: the largest written whole, the smallest no time",
+       Lines({"1", "EDGE", "1", "2", "0"}),
+       {{"EDGE.GRD", Lines({"2147483647 -2147483648 "})}},
+       Screen(Lines({"    EDGE( 0)" + Blanks(40) + "=  0"}), "  0", "0"),
+       0,
+       Report(Lines({"    EDGE( 0)" + Blanks(40) + "=  0"}), "  0", "0",
+              Lines({"EDGE" + Dashes(56)}) + kTimesHead + Lines({"117993606.98     -"}))},
+      {"a name of 253 bytes: the grade file name is cut at 255 bytes",
+       Lines({"1", name253, "1", "1", "1", "3"}),
+       {{name253 + ".g", Lines({"  1", " 1.1 HELYES", "18 "})}},
+       Screen(Lines({name253 + "( 3)  3" + Blanks(43) + "=  3"}), "  3", "3"),
+       0,
+       Report(Lines({name253 + "( 3)  3" + Blanks(43) + "=  3"}), "  3", "3",
+              Lines({name253, " 1.1 HELYES"}) + kTimesHead + Lines({"  0.99"}))},
       {"a time limit of 1E-50 reads as 0",
        Lines({"1", "TINY", "1E-50", "0", "0"}),
        {{"TINY.GRD", Lines({""})}},
@@ -225,6 +250,12 @@ TEST(Summary, MissingGradeFile) {
        contest,
        {{"T1.GRD", grade}, {"T2.GRD", grade}},
        line,
+       0,
+       std::nullopt},
+      {"a name of 255 bytes: the line is not cut",
+       OneCell(Repeat("N", 255), "1"),
+       {},
+       Repeat("N", 255) + ".GRD \xA0llom\xA0ny nem tal\xA0lhat\xA2!\r\n",
        0,
        std::nullopt},
       {"first missing: later files are not read",
@@ -343,6 +374,12 @@ TEST(Summary, StopsWhileLoading) {
        Stop("106", "0041:0019"),
        106,
        std::nullopt},
+      {"a result of 100 or more merges with the one before it",
+       Lines({"1", "T", "1", "2", "1", "1 1"}),
+       {{"T.GRD", Lines({"  1100", " 1.1 ", " 2.1 ", "1 1 "})}},
+       Stop("106", "0041:0019"),
+       106,
+       std::nullopt},
       {"task score beyond 32767",
        Lines({"1", "T", "1", "2", "1", "10000 10000"}),
        {{"T.GRD", Lines({"  3  1", " 1.1 ", " 2.1 ", "1 1 "})}},
@@ -354,6 +391,12 @@ TEST(Summary, StopsWhileLoading) {
        {{"T.GRD", Lines({row16})}},
        Stop("201", "0041:0023"),
        201,
+       std::nullopt},
+      {"test count 16 without criteria: a malformed sixteenth time is 106 first",
+       Lines({"1", "T", "1", "16", "0"}),
+       {{"T.GRD", Lines({Repeat("1 ", 15) + "1x"})}},
+       Stop("106", "0041:0022"),
+       106,
        std::nullopt},
       {"a time not a number",
        Lines({"1", "T", "1", "1", "0"}),
@@ -383,6 +426,24 @@ TEST(Summary, ScoreTotalBelowZeroStopsTheReport) {
                (kHead + rowA).substr(0, 128),
                "an older report"};
   RunCase(c);
+}
+
+TEST(Summary, ContestDirectoryIsParameterOne) {
+  // The words of the command line are split at blanks, so a directory with a
+  // blank names its part before the blank; an empty word is no parameter.
+  std::vector<Case> cases = {
+      {"a blank splits the directory", Lines({"0"}), {}, kNoTasksScreen, 0, kNoTasksReport},
+      {"an empty word and a second parameter", Lines({"0"}), {}, kNoTasksScreen, 0, kNoTasksReport},
+  };
+  cases[0].args = std::vector<std::string>{"@ x"};
+  cases[1].args = std::vector<std::string>{"", "@", "ignored"};
+  // Without a parameter the contest file is looked up in the root directory.
+  if (!fs::exists("/verseny.dat")) {
+    Case none{"no parameter", Lines({"0"}), {}, Stop("002", "0041:0001"), 2, std::nullopt};
+    none.args = std::vector<std::string>{};
+    cases.push_back(none);
+  }
+  for (const Case& c : cases) RunCase(c);
 }
 
 TEST(Summary, CoprocessorVariable) {

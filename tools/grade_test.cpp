@@ -1,0 +1,268 @@
+// grade-all and grade-one on small contest directories: what they refuse,
+// that names from files never reach a shell, stale results, parallel runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "blackbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// One task of one test case and one criterion worth 3 points.
+std::string Contest(const std::string& name) { return Lines({"1", name, "1", "1", "1", "3"}); }
+
+// A placement input whose optimum is 7 (the one item on position 1), and the
+// answer that earns it.
+const std::string kInput = Lines({"5 1", "2 5 7"});
+const std::string kReference = Lines({"7"});
+const std::string kAnswer = Lines({"7", "1", "1 1"});
+const std::string kTimeFile(8, '\0');
+// The grade file of that answer.
+const std::string kGraded = Lines({"  1", " 1.1 HELYES", "0 "});
+
+struct Result {
+  int exitCode;
+  std::string out;  // standard output and standard error together
+};
+
+// Runs a driver script with its standard error joined to its output. The
+// arguments reach it as they are, through "$@".
+Result Drive(const std::string& script, std::vector<std::string> args) {
+  std::vector<std::string> argv{"-c",
+                                "exec \"$0\" \"$@\" 2>&1",
+                                std::string(TOOLS_SRC) + "/" + script,
+                                "--bin",
+                                BIN_DIR,
+                                "--tools",
+                                TOOLS_DIR};
+  argv.insert(argv.end(), args.begin(), args.end());
+  blackbox::RunResult r = blackbox::Run("/bin/bash", {.args = argv});
+  return {r.exitCode, r.out};
+}
+
+// A contest directory holding one task's data, and contestants below it.
+struct Contest1 {
+  blackbox::TempDir dir;
+  fs::path contest = dir / "contest";
+  explicit Contest1(const std::string& task) {
+    fs::create_directory(contest);
+    blackbox::WriteFile(contest / "verseny.dat", Contest(task));
+    blackbox::WriteFile(contest / (task + ".be1"), kInput);
+    blackbox::WriteFile(contest / (task + ".ki1"), kReference);
+  }
+  fs::path Contestant(const std::string& name, const std::string& task) {
+    fs::path d = dir / "entries" / name;
+    fs::create_directories(d);
+    blackbox::WriteFile(d / (task + ".exe"), "");
+    blackbox::WriteFile(d / (task + ".ki1"), kAnswer);
+    blackbox::WriteFile(d / (task + ".st1"), kTimeFile);
+    return d;
+  }
+};
+
+// Everything under `root`, as relative paths.
+std::vector<std::string> Tree(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    names.push_back(fs::relative(e.path(), root).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(GradeAll, GradesAndInstalls) {
+  Contest1 c("POLC");
+  fs::path anna = c.Contestant("anna", "POLC");
+  Result r = Drive("grade-all", {"--install", std::string(BIN_DIR) + "/checker", "--screen",
+                                 (c.dir / "screen").string(), c.contest.string(), anna.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("anna. tesztesetre."), std::string::npos) << r.out;
+  EXPECT_EQ(blackbox::ReadFile(anna / "POLC.grd"), kGraded);
+  std::optional<std::string> report = blackbox::ReadFile(anna / "EREDMENY.TXT");
+  ASSERT_TRUE(report);
+  EXPECT_NE(report->find("    POLC( 3)  3"), std::string::npos) << blackbox::Escape(*report);
+  // The screen file holds the score table only, which the report begins with.
+  std::optional<std::string> screen = blackbox::ReadFile(c.dir / "screen" / "anna.txt");
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->substr(0, 30), report->substr(0, 30));
+}
+
+// Task names that cannot be file stems are refused before anything is
+// installed or graded, whichever check finds them first.
+TEST(GradeAll, RefusesUnsafeTaskNames) {
+  for (const std::string& name :
+       std::vector<std::string>{"", "a/b", "..", "x..y", std::string("a\0b", 3), "../up"}) {
+    SCOPED_TRACE(blackbox::Escape(name));
+    Contest1 c("POLC");
+    blackbox::WriteFile(c.contest / "verseny.dat", Contest(name));
+    fs::path anna = c.Contestant("anna", "POLC");
+    const std::vector<std::string> before = Tree(c.dir.path());
+    Result r = Drive("grade-all", {"--install", std::string(BIN_DIR) + "/checker", "--screen",
+                                   (c.dir / "screen").string(), c.contest.string(), anna.string()});
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_EQ(Tree(c.dir.path()), before) << r.out;
+  }
+}
+
+// Jury files with lines that end in LF alone: refused, saying how to
+// convert them; a test input only with --force.
+TEST(GradeAll, RefusesLfOnlyJuryFiles) {
+  struct Case {
+    std::string file;
+    std::string bytes;
+  };
+  for (const Case& k : {Case{"verseny.dat", "1\nPOLC\n1\n1\n1\n3\n"},
+                        Case{"POLC.be1", "5 1\n2 5 7\n"}, Case{"POLC.ki1", "7\n"}}) {
+    SCOPED_TRACE(k.file);
+    Contest1 c("POLC");
+    blackbox::WriteFile(c.contest / k.file, k.bytes);
+    Result r = Drive("grade-all", {c.contest.string()});
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find("unix2dos " + (c.contest / k.file).string()), std::string::npos) << r.out;
+  }
+  Contest1 c("POLC");
+  blackbox::WriteFile(c.contest / "POLC.be1", "5 1\n2 5 7\n");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  fs::path anna = c.Contestant("anna", "POLC");
+  Result r = Drive("grade-all", {"--force", "--screen", (c.dir / "screen").string(),
+                                 c.contest.string(), anna.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("--force"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(anna / "EREDMENY.TXT"));
+}
+
+// Names full of shell syntax are files like any other; nothing runs them.
+TEST(GradeAll, NamesNeverReachAShell) {
+  const std::string task = "$(touch T1);touch T2`touch T3`";
+  Contest1 c(task);
+  fs::path d = c.Contestant("x;touch C1 'q' $(touch C2)", task);
+  Result r = Drive("grade-all", {"--install", std::string(BIN_DIR) + "/checker", "--screen",
+                                 (c.dir / "screen").string(), c.contest.string(), d.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(fs::exists(c.contest / task));
+  EXPECT_TRUE(fs::exists(d / (task + ".grd")));
+  EXPECT_TRUE(fs::exists(d / "EREDMENY.TXT"));
+  for (const auto& e : fs::recursive_directory_iterator(c.dir.path())) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n != "T1" && n != "T2" && n != "T3" && n != "C1" && n != "C2") << e.path();
+  }
+}
+
+// A name whose last four characters look like an extension is installed with
+// ".exe" after it, so that the checker still finds its task; so no checker
+// is ever installed over a jury file (all of whose names end so).
+TEST(GradeAll, InstallNames) {
+  for (const std::string task : {"AB.xyz", "verseny.dat"}) {
+    SCOPED_TRACE(task);
+    Contest1 c(task);
+    const std::optional<std::string> contest = blackbox::ReadFile(c.contest / "verseny.dat");
+    fs::path anna = c.Contestant("anna", task);
+    Result r = Drive("grade-all", {"--install", std::string(BIN_DIR) + "/checker", "--screen",
+                                   (c.dir / "screen").string(), c.contest.string(), anna.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(fs::exists(c.contest / (task + ".exe")));
+    EXPECT_EQ(blackbox::ReadFile(c.contest / "verseny.dat"), contest);
+    EXPECT_EQ(blackbox::ReadFile(anna / (task + ".grd")), kGraded);
+  }
+}
+
+// A checker that stops leaves no grade file or report of an earlier run to
+// pass for this one's, and the contestant is named as not graded.
+TEST(GradeOne, StaleResultsGo) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  fs::path anna = c.Contestant("anna", "POLC");
+  blackbox::WriteFile(anna / "POLC.st1", std::string("\0\0\0", 3));
+  blackbox::WriteFile(anna / "POLC.GRD", kGraded);
+  blackbox::WriteFile(anna / "EREDMENY.TXT", "old report");
+  Result r = Drive("grade-one",
+                   {"--screen", (c.dir / "anna.txt").string(), c.contest.string(), anna.string()});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_NE(r.out.find("the checker of POLC ended with exit code 100"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(anna / "POLC.GRD"));
+  EXPECT_FALSE(fs::exists(anna / "EREDMENY.TXT"));
+}
+
+// Graded four at a time, every contestant's files are those of a run one at
+// a time, and a failing contestant is named.
+TEST(GradeAll, ParallelEqualsSerial) {
+  auto grade = [](const std::string& jobs, std::vector<std::string>& files) {
+    Contest1 c("POLC");
+    blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+    std::vector<std::string> args{"-j", jobs, "--screen", (c.dir / "screen").string(),
+                                  c.contest.string()};
+    for (int i = 0; i < 10; ++i) {
+      fs::path d = c.Contestant("c" + std::to_string(i), "POLC");
+      if (i % 3 == 1) blackbox::WriteFile(d / "POLC.ki1", Lines({"6"}));
+      if (i == 7) fs::remove(d / "POLC.exe");
+      if (i == 9) blackbox::WriteFile(d / "POLC.st1", "short");
+      args.push_back(d.string());
+    }
+    Result r = Drive("grade-all", args);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("not graded in full: c9"), std::string::npos) << r.out;
+    for (int i = 0; i < 10; ++i) {
+      const fs::path d = c.dir / "entries" / ("c" + std::to_string(i));
+      for (const char* f : {"POLC.grd", "EREDMENY.TXT"})
+        files.push_back(blackbox::ReadFile(d / f).value_or("(none)"));
+      files.push_back(blackbox::ReadFile(c.dir / "screen" / ("c" + std::to_string(i) + ".txt"))
+                          .value_or("(none)"));
+    }
+  };
+  std::vector<std::string> serial, parallel;
+  grade("1", serial);
+  grade("4", parallel);
+  EXPECT_EQ(serial, parallel);
+  EXPECT_NE(serial[3], serial[0]);  // c1's wrong total shows
+}
+
+// With --run the contestant's program is run first, through the runner.
+TEST(GradeOne, RunsThePrograms) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  fs::path anna = c.Contestant("anna", "POLC");
+  fs::remove(anna / "POLC.ki1");
+  fs::remove(anna / "POLC.st1");
+  blackbox::WriteFile(anna / "POLC.exe", "#!/bin/sh\nprintf '7\\n1\\n1 1\\n'\n");
+  fs::permissions(anna / "POLC.exe", fs::perms::owner_all);
+  Result r = Drive("grade-one", {"--run", "--screen", (c.dir / "anna.txt").string(),
+                                 c.contest.string(), anna.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(blackbox::ReadFile(anna / "POLC.ki1"), kAnswer);
+  // The time is measured, so it may reach a tick or more on a loaded
+  // machine; everything before it is exact.
+  const std::string grade = blackbox::ReadFile(anna / "POLC.grd").value_or("");
+  const std::string head = Lines({"  1", " 1.1 HELYES"});
+  ASSERT_EQ(grade.substr(0, head.size()), head) << grade;
+  const std::string times = grade.substr(head.size());
+  ASSERT_GE(times.size(), 4u) << grade;
+  EXPECT_EQ(times.substr(times.size() - 3), " \r\n") << grade;
+  const std::string ticks = times.substr(0, times.size() - 3);
+  ASSERT_EQ(ticks.find_first_not_of("0123456789"), std::string::npos) << grade;
+  EXPECT_LT(std::stoi(ticks), 18) << "under a second";  // 18 ticks is about 0.99 s
+}
+
+// summary splits its parameter at blanks, so such a contest path is refused.
+TEST(GradeOne, RefusesAContestPathWithABlank) {
+  blackbox::TempDir dir;
+  fs::create_directory(dir / "a b");
+  blackbox::WriteFile(dir / "a b" / "verseny.dat", Contest("POLC"));
+  fs::create_directory(dir / "anna");
+  Result r = Drive("grade-one", {(dir / "a b").string(), (dir / "anna").string()});
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_NE(r.out.find("summary cannot take it"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -32,6 +32,8 @@ uint16_t IoErrorNumber(int err) {
 }
 
 uint16_t OpenErrorNumber(int err, const char* path) {
+  // 101 is a block that a disk did not take; an open writes none.
+  if (err == ENOSPC || err == EDQUOT) return static_cast<uint16_t>(err);
   if (err != ENOENT) return IoErrorNumber(err);
   // A missing file in an existing directory is 2; a missing directory is 3.
   std::string dir(path);

@@ -7,10 +7,11 @@ namespace textio {
 
 // For a failed open of `path`: ENOENT is 2 when the file's directory exists
 // and 3 when it does not; ENOTDIR 3; EMFILE, ENFILE 4; EACCES, EPERM, EROFS,
-// ETXTBSY, EISDIR 5; ENOSPC, EDQUOT 101; anything else its own number.
+// ETXTBSY, EISDIR 5; anything else (ENOSPC and EDQUOT too) its own number.
 uint16_t OpenErrorNumber(int err, const char* path);
 
-// For a failed read, write or close: as above, without the directory test.
+// For a failed read, write or close: as above, without the directory test,
+// and ENOSPC, EDQUOT 101 (a block the disk did not take).
 uint16_t IoErrorNumber(int err);
 
 inline constexpr uint16_t kErrorFileNotFound = 2;

@@ -7,6 +7,7 @@
 
 #include "ioerror.h"
 #include "testing.h"
+#include "write.h"
 
 namespace textio {
 namespace {
@@ -181,6 +182,24 @@ TEST(OpenRead, ZeroByteEndsTheName) {
   OpenRead(f, name);
   ASSERT_EQ(TakeIoError(), 0);
   EXPECT_EQ(ReadInteger(f), 42);
+  CloseText(f);
+}
+
+TEST(OpenRead, ALongNameIsUsedWhole) {
+  testing::ScratchDir dir;
+  // Its first 79 bytes name another file, which must not be the one read.
+  std::string longName = dir.File(std::string(100, 'n'));
+  std::string cut = longName.substr(0, 79);
+  ASSERT_EQ(cut.find_last_of('/'), dir.File("").size() - 1);
+  dir.Write(cut.substr(cut.find_last_of('/') + 1), "1");
+  TextFile f;
+  TakeIoError();
+  CreateWrite(f, String255(longName));
+  WriteInteger(f, 2);
+  CloseText(f);
+  OpenRead(f, String255(longName));
+  ASSERT_EQ(TakeIoError(), 0);
+  EXPECT_EQ(ReadInteger(f), 2);
   CloseText(f);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,6 +48,18 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
+// Set-up steps of the child, named in the error when one fails.
+enum : int {
+  kStepSignals = 1,
+  kStepChdir,
+  kStepStdin,
+  kStepStdout,
+  kStepDescriptors,
+  kStepLimit,
+  kStepUser,
+  kStepExec,
+};
+
 }  // namespace
 
 RunResult Run(const fs::path& program, const RunOptions& o) {
@@ -62,32 +75,62 @@ RunResult Run(const fs::path& program, const RunOptions& o) {
 
   int outPipe[2] = {-1, -1};
   int inPipe[2] = {-1, -1};
+  // The child reports a failed set-up step here; a successful exec closes it
+  // unread. Without it, a step that failed quietly (standard output not
+  // redirected, say) could let a test pass on a run it did not describe.
+  int errPipe[2] = {-1, -1};
   if (!o.stdoutPath && pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   if (o.stdinBytes && pipe2(inPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
+    auto fail = [&](int step) {
+      int report[2] = {step, errno};
+      ssize_t ignored = write(errPipe[1], report, sizeof report);
+      (void)ignored;
+      _exit(127);
+    };
+    // The program starts with no blocked signal and default dispositions,
+    // whatever the test runner inherited (a background job ignores SIGINT).
+    sigset_t none;
+    sigemptyset(&none);
+    if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) fail(kStepSignals);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGCHLD, SIGTERM}) signal(sig, SIG_DFL);
+    if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) fail(kStepChdir);
     int in = o.stdinBytes ? inPipe[0] : open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    int out = o.stdoutPath ? open(o.stdoutPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                           : outPipe[1];
-    dup2(out, 1);
-    signal(SIGPIPE, SIG_DFL);
+    if (in < 0 || dup2(in, 0) < 0) fail(kStepStdin);
+    int out =
+        o.stdoutPath ? open(o.stdoutPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : outPipe[1];
+    if (out < 0 || dup2(out, 1) < 0) fail(kStepStdout);
     // Only the three standard descriptors reach the program, whatever the
-    // test runner left open.
-    close_range(3, ~0u, 0);
+    // test runner left open (the report pipe stays until the exec).
+    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) fail(kStepDescriptors);
     if (o.maxOpenFiles) {
       rlimit rl{*o.maxOpenFiles, *o.maxOpenFiles};
-      if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(125);
+      if (setrlimit(RLIMIT_NOFILE, &rl) != 0) fail(kStepLimit);
     }
     if (o.uid) {
       gid_t gid = static_cast<gid_t>(*o.uid);
-      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(*o.uid) != 0) _exit(124);
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(*o.uid) != 0) fail(kStepUser);
     }
     execve(program.c_str(), cargv.data(), cenv.data());
-    _exit(127);
+    fail(kStepExec);
+  }
+  close(errPipe[1]);
+  int report[2] = {0, 0};
+  ssize_t got;
+  while ((got = read(errPipe[0], report, sizeof report)) < 0 && errno == EINTR) {
+  }
+  close(errPipe[0]);
+  if (got > 0) {
+    if (o.stdinBytes) close(inPipe[1]);
+    if (!o.stdoutPath) close(outPipe[0]);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    throw std::runtime_error("cannot start " + program.string() + ": step " +
+                             std::to_string(report[0]) + ": " + std::strerror(report[1]));
   }
   RunResult r;
   std::thread interrupter;
@@ -101,6 +144,12 @@ RunResult Run(const fs::path& program, const RunOptions& o) {
   if (o.stdinBytes) {
     close(inPipe[0]);
     feeder = std::thread([&] {
+      // A program that stops reading gives EPIPE here, not a signal that
+      // would end the test process.
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
       WriteAll(inPipe[1], *o.stdinBytes);
       close(inPipe[1]);
     });
@@ -118,11 +167,14 @@ RunResult Run(const fs::path& program, const RunOptions& o) {
   }
   int status = 0;
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  pid_t waited;
+  while ((waited = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
   }
-  r.maxRssKiB = usage.ru_maxrss;
   if (interrupter.joinable()) interrupter.join();
   if (feeder.joinable()) feeder.join();
+  // A failed wait leaves status 0, which would read as exit code 0.
+  if (waited != pid) throw std::runtime_error("wait: " + std::string(std::strerror(errno)));
+  r.maxRssKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   return r;
@@ -183,10 +235,14 @@ std::string Escape(const std::string& bytes) {
   std::string r;
   char hex[8];
   for (unsigned char c : bytes) {
-    if (c == '\r') r += "\\r";
-    else if (c == '\n') r += "\\n";
-    else if (c == '\\') r += "\\\\";
-    else if (c >= 32 && c < 127) r += static_cast<char>(c);
+    if (c == '\r')
+      r += "\\r";
+    else if (c == '\n')
+      r += "\\n";
+    else if (c == '\\')
+      r += "\\\\";
+    else if (c >= 32 && c < 127)
+      r += static_cast<char>(c);
     else {
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       r += hex;

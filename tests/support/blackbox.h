@@ -14,7 +14,10 @@ struct RunResult {
   std::string out;   // everything the program wrote to standard output
   int exitCode = -1; // -1 when it did not exit normally
   int signal = 0;    // the signal that ended it, if any
-  long maxRssKiB = 0;  // peak resident memory
+  // Peak resident memory. It counts the test process's own resident memory
+  // at the fork (Linux keeps the peak across exec), so it is an upper bound
+  // on the program's: good for an absolute limit, not for comparing runs.
+  long maxRssKiB = 0;
 };
 
 struct RunOptions {
@@ -31,7 +34,8 @@ struct RunOptions {
 };
 
 // Runs `program` and waits for it. Standard output is captured through a
-// pipe unless stdoutPath is set.
+// pipe unless stdoutPath is set. Throws std::runtime_error when the run
+// cannot be set up as asked (no exec, no redirection) or its end not seen.
 RunResult Run(const std::filesystem::path& program, const RunOptions& options);
 
 // A fresh directory under the system's temporary directory, removed with

@@ -23,4 +23,8 @@ inline FileName ToFileName(const String255& name) {
   return f;
 }
 
+// Opens an existing file read-only. Returns the descriptor, or -1 with the
+// pending error set (a directory is refused with 5).
+int OpenExisting(const FileName& name);
+
 }  // namespace textio

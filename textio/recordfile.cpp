@@ -22,17 +22,8 @@ void OpenRecordFile(RecordFile& f, const String255& name, uint16_t recordSize) {
   }
   // Read-only: the contestant's program and time files may be read-only, and
   // a running program file cannot be opened for writing here.
-  int fd = open(fn.path.data(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetIoError(OpenErrorNumber(errno, fn.path.data()));
-    return;
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    SetIoError(kErrorAccessDenied);
-    return;
-  }
+  int fd = OpenExisting(fn);
+  if (fd < 0) return;
   f.fd = fd;
   f.open = true;
 }

@@ -82,17 +82,8 @@ void OpenRead(TextFile& f, const String255& name) {
     Reset(f, FileMode::kReading, STDIN_FILENO, true);
     return;
   }
-  int fd = open(fn.path.data(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetIoError(OpenErrorNumber(errno, fn.path.data()));
-    return;
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    SetIoError(kErrorAccessDenied);
-    return;
-  }
+  int fd = OpenExisting(fn);
+  if (fd < 0) return;
   Reset(f, FileMode::kReading, fd, false);
 }
 

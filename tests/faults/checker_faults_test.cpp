@@ -300,6 +300,20 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return info.param.name; });
 
+// Standard output on a character device is written out at every write
+// step, so a screen line that the device refuses stops the program there.
+// (Written out only at the end, the line would fail unnoticed and the exit
+// code would be 1.)
+TEST(CheckerScreen, RefusedScreenLineStopsWith101) {
+  Contest contest;
+  fs::remove(contest.dir / "verseny.dat");
+  blackbox::RunOptions o;
+  o.stdoutPath = "/dev/full";
+  blackbox::RunResult r = contest.Check(o);
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_EQ(r.signal, 0);
+}
+
 TEST(CheckerUserBreak, EndsAtOnceWith255AndNoMessage) {
   Contest contest;
   // A terabyte of blank bytes (sparse): the check is still skipping them

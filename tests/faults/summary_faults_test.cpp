@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FileSystem, SummaryFault,
     ::testing::Values(
-        Case{.name = "MissingContestDirectory",
+        Case{.name = "MissingContestFile",
              .setup = [](Contest& c) { fs::rename(c.dir / "verseny.dat", c.entry / "verseny.dat"); },
              .out = Stop(2, "0041:0001"),
              .exitCode = 2},
@@ -168,6 +168,33 @@ TEST(SummaryFaults, OneDescriptorIsEnough) {
   EXPECT_EQ(limited.exitCode, 0);
   EXPECT_EQ(limited.out, free.out);
   EXPECT_EQ(contest.Entry("EREDMENY.TXT"), report);
+}
+
+TEST(SummaryFaults, MissingContestDirectoryIs3) {
+  Contest contest;
+  ASSERT_EQ(contest.Check().exitCode, 0);
+  blackbox::RunOptions o;
+  o.cwd = contest.entry;
+  o.args = {(contest.dir / "no-such-directory").string()};
+  o.env = {{"87", std::nullopt}};
+  blackbox::RunResult r = blackbox::Run(SUMMARY_PROGRAM, o);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.out, Stop(3, "0041:0001"));
+  EXPECT_FALSE(contest.Entry("EREDMENY.TXT").has_value());
+}
+
+// A contest file of one Ctrl-Z holds no task, like an empty one.
+TEST(SummaryFaults, ContestFileOfCtrlZ) {
+  Contest contest;
+  blackbox::WriteFile(contest.dir / "verseny.dat", "");
+  blackbox::RunResult empty = contest.Summarize();
+  std::optional<std::string> emptyReport = contest.Entry("EREDMENY.TXT");
+  blackbox::WriteFile(contest.dir / "verseny.dat", "\x1A" "3\r\n");
+  blackbox::RunResult ctrlZ = contest.Summarize();
+  EXPECT_EQ(ctrlZ.exitCode, 0);
+  EXPECT_EQ(ctrlZ.out, empty.out);
+  EXPECT_EQ(contest.Entry("EREDMENY.TXT"), emptyReport);
+  EXPECT_NE(ctrlZ.out.find("Max.(  0)"), std::string::npos);
 }
 
 TEST(SummaryUserBreak, EndsAtOnceWith255AndNoMessage) {

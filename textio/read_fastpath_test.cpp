@@ -107,3 +107,56 @@ TEST(ReadFastPath, TokenAcrossABufferRefill) {
 
 }  // namespace
 }  // namespace textio
+
+namespace textio {
+namespace {
+
+// Random files and random sequences of reads: the inline readers and the
+// general paths alone must agree on every value, error and position. The
+// bytes favour what the fast paths look at: digits, blanks, CR, LF, Ctrl-Z,
+// signs and "$"; the files straddle the buffer's size so refills fall inside
+// tokens and line ends.
+TEST(ReadFastPath, AgreesWithTheGeneralPathOnRandomFiles) {
+  const std::string alphabet = "0123456789      \r\n\r\n\t\x1A+-$x,";
+  const std::size_t buffer = TextFile{}.buffer.size();
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t size = buffer - 200 + next() % 400;
+    std::string bytes(size, ' ');
+    for (char& c : bytes) c = alphabet[next() % alphabet.size()];
+    // Long digit runs and blank runs now and then, to reach the limits.
+    for (int k = 0; k < 20; ++k) {
+      std::size_t at = next() % size;
+      std::size_t len = next() % 40;
+      char fill = (k % 2) ? '7' : ' ';
+      for (std::size_t i = at; i < std::min(size, at + len); ++i) bytes[i] = fill;
+    }
+    Reader fast(bytes);
+    Reader general(bytes);
+    for (int op = 0; op < 4000 && !TextEnded(general.file); ++op) {
+      if (next() % 3 == 0) {
+        SkipLine(fast.file);
+        SkipLineGeneral(general.file);
+      } else {
+        int32_t a = ReadInteger(fast.file);
+        uint16_t ea = TakeIoError();
+        int32_t b = ReadIntegerGeneral(general.file);
+        uint16_t eb = TakeIoError();
+        ASSERT_EQ(a, b) << "round " << round << " op " << op;
+        ASSERT_EQ(ea, eb) << "round " << round << " op " << op;
+      }
+      ASSERT_EQ(TakeIoError(), 0);
+      ASSERT_EQ(fast.file.pos, general.file.pos) << "round " << round << " op " << op;
+      ASSERT_EQ(fast.file.end, general.file.end) << "round " << round << " op " << op;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace textio

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace faults {
-
-std::string Lines(const std::vector<std::string>& lines);
-std::string Le32(int32_t v);
-std::string TimeFile(int32_t ticks, int32_t flag = 0);
-std::string Stop(int error, const std::string& site);
 
 // Permissions bind only an unprivileged user: as root, the programs run as
 // nobody; otherwise as the current user, who is bound already.

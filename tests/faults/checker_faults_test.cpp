@@ -52,17 +52,11 @@ TEST_P(CheckerFault, ExitScreenAndGradeFile) {
   Contest contest;
   if (c.unprivileged) faults::OpenUp(contest.dir.path());
   if (c.setup) c.setup(contest);
-  blackbox::RunOptions o;
-  if (c.unprivileged) o.uid = faults::Unprivileged();
-  o.maxOpenFiles = c.maxOpenFiles;
-  blackbox::RunResult r = contest.Check(o);
+  blackbox::RunResult r = contest.Check(faults::FaultRunOptions(c.unprivileged, c.maxOpenFiles));
   EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
   EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
-  // Only a regular file counts: a link or a directory put in its place by
-  // the case stays as it was.
-  const fs::path gradePath = contest.entry / "PELDA.grd";
-  std::optional<std::string> grade;
-  if (fs::is_regular_file(fs::symlink_status(gradePath))) grade = contest.Entry("PELDA.grd");
+  // A link or a directory put in its place by the case stays as it was.
+  std::optional<std::string> grade = contest.RegularEntry("PELDA.grd");
   ASSERT_EQ(grade.has_value(), c.grade.has_value());
   if (grade) {
     EXPECT_EQ(blackbox::Escape(*grade), blackbox::Escape(*c.grade));

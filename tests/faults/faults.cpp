@@ -20,6 +20,13 @@ void OpenUp(const fs::path& dir) {
   }
 }
 
+blackbox::RunOptions FaultRunOptions(bool unprivileged, std::optional<unsigned> maxOpenFiles) {
+  blackbox::RunOptions o;
+  if (unprivileged) o.uid = Unprivileged();
+  o.maxOpenFiles = maxOpenFiles;
+  return o;
+}
+
 // Item 1 covers 3 positions up to position 5 and earns 7; placing it at 1
 // is optimal.
 const std::string kCorrectOutput = Lines({"7", "1", "1 1"});
@@ -55,6 +62,11 @@ blackbox::RunResult Contest::Summarize(blackbox::RunOptions options) const {
 
 std::optional<std::string> Contest::Entry(const std::string& name) const {
   return blackbox::ReadFile(entry / name);
+}
+
+std::optional<std::string> Contest::RegularEntry(const std::string& name) const {
+  if (!fs::is_regular_file(fs::symlink_status(entry / name))) return std::nullopt;
+  return Entry(name);
 }
 
 }  // namespace faults

@@ -20,6 +20,10 @@ std::optional<unsigned> Unprivileged();
 // Lets the unprivileged user reach and use every file below `dir`.
 void OpenUp(const std::filesystem::path& dir);
 
+// The options of a fault case's run: as the unprivileged user when asked,
+// with the given open-file limit.
+blackbox::RunOptions FaultRunOptions(bool unprivileged, std::optional<unsigned> maxOpenFiles);
+
 // A contest directory with the checker installed as PELDA and a contestant's
 // directory `entry` below it that solves both test cases of PELDA (T = 2,
 // C = 2): its grade file is kSolvedGrade.
@@ -31,6 +35,9 @@ struct Contest {
   blackbox::RunResult Check(blackbox::RunOptions options = {}) const;
   blackbox::RunResult Summarize(blackbox::RunOptions options = {}) const;
   std::optional<std::string> Entry(const std::string& name) const;
+  // Entry, when it is a regular file: a link or a directory that a case put
+  // in its place counts as no file.
+  std::optional<std::string> RegularEntry(const std::string& name) const;
 };
 
 extern const std::string kSolvedGrade;

@@ -52,15 +52,11 @@ TEST_P(SummaryFault, ExitScreenAndReport) {
   ASSERT_EQ(contest.Entry("PELDA.grd"), faults::kSolvedGrade);
   if (c.unprivileged) faults::OpenUp(contest.dir.path());
   if (c.setup) c.setup(contest);
-  blackbox::RunOptions o;
-  if (c.unprivileged) o.uid = faults::Unprivileged();
-  o.maxOpenFiles = c.maxOpenFiles;
-  blackbox::RunResult r = contest.Summarize(o);
+  blackbox::RunResult r =
+      contest.Summarize(faults::FaultRunOptions(c.unprivileged, c.maxOpenFiles));
   EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
   EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
-  const fs::path reportPath = contest.entry / "EREDMENY.TXT";
-  std::optional<std::string> report;
-  if (fs::is_regular_file(fs::symlink_status(reportPath))) report = contest.Entry("EREDMENY.TXT");
+  std::optional<std::string> report = contest.RegularEntry("EREDMENY.TXT");
   ASSERT_EQ(report.has_value(), c.report.has_value());
   if (report) {
     EXPECT_EQ(blackbox::Escape(*report), blackbox::Escape(*c.report));

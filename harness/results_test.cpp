@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness_state.h"
-#include "harness/test_preparation.h"
 
 namespace harness {
 namespace {
 
-TEST(TestSuffix, DigitsThenSmallLetters) {
-  const char expected[] = "123456789abcdefghijk";
-  for (int t = 1; t <= 20; ++t) EXPECT_EQ(TestSuffix(t), expected[t - 1]) << t;
-}
-
 TEST(RecordingDeathTest, IndexOutsideItsTableStopsWith201) {
   Harness().currentTest = 20;
-  EXPECT_EXIT(TestSuffix(21), ::testing::ExitedWithCode(201), "");
-  EXPECT_EXIT(TestSuffix(0), ::testing::ExitedWithCode(201), "");
   EXPECT_EXIT(SetResult(6, 1), ::testing::ExitedWithCode(201), "");
   EXPECT_EXIT(SetResult(-1, 1), ::testing::ExitedWithCode(201), "");
   EXPECT_EXIT(SetMessage(0, textio::String255("x")), ::testing::ExitedWithCode(201), "");

@@ -23,11 +23,6 @@ int32_t ReadIntegerIn(textio::TextFile& f, int64_t low, int64_t high, LoadStep r
   return v;
 }
 
-void SkipLineStep(textio::TextFile& f, LoadStep step) {
-  textio::SkipLine(f);
-  CheckStep(Site(step));
-}
-
 void LoadPointsRows(SummaryState& s, uint32_t task) {
   std::size_t ti = TaskIndex(task, Site(LoadStep::kReadPoints));
   uint32_t tests = s.testCount[ti];

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "textio/ioerror.h"
+#include "textio/lenstring.h"
 
 namespace summary {
 
@@ -25,12 +26,12 @@ CName ToCName(std::string_view s) {
   return c;
 }
 
-uint8_t FoldCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(static_cast<uint8_t>(a[i])) != FoldCase(static_cast<uint8_t>(b[i]))) return false;
+    if (textio::UpCase(static_cast<uint8_t>(a[i])) != textio::UpCase(static_cast<uint8_t>(b[i]))) {
+      return false;
+    }
   }
   return true;
 }

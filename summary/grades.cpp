@@ -13,11 +13,6 @@ namespace {
 
 using textio::CheckStep;
 
-void SkipLineStep(textio::TextFile& f, LoadStep step) {
-  textio::SkipLine(f);
-  CheckStep(Site(step));
-}
-
 [[noreturn]] void MissingGradeFile(const textio::String255& taskName) {
   // Name and text are two items of one step, so the line is never cut at 255.
   textio::WriteString(textio::Output(), taskName);

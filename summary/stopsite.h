@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "textio/read.h"
 #include "textio/runstop.h"
+#include "textio/textfile.h"
 
 namespace summary {
 
@@ -82,6 +84,12 @@ constexpr textio::StopSite Site(ReportStep step) {
 }
 constexpr textio::StopSite ScreenSite(ReportStep step) {
   return {kReportModule, static_cast<uint16_t>(static_cast<uint16_t>(step) | kScreenCopy)};
+}
+
+// A line skip as a step of its own, stopping at `step` on a read error.
+inline void SkipLineStep(textio::TextFile& f, LoadStep step) {
+  textio::SkipLine(f);
+  textio::CheckStep(Site(step));
 }
 
 }  // namespace summary

@@ -53,12 +53,9 @@ ExtendedResult PackExtended(bool negative, const Rounded& r) {
 }
 
 Extended ExtendedFromInt(int32_t v) {
-  const bool negative = v < 0;
-  const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(v))
-                                      : static_cast<uint64_t>(v);
   ExactNum n;
-  SetExact(n, magnitude);
-  return FromRounded(negative, RoundExact(n, 0, false, kExtendedFormat));
+  SetExact(n, Magnitude(v));
+  return FromRounded(v < 0, RoundExact(n, 0, false, kExtendedFormat));
 }
 
 ExtendedResult ExtendedMul(const Extended& a, const Extended& b) {

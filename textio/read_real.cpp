@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "ioerror.h"
 #include "numtoken.h"
 #include "oserror.h"
@@ -6,10 +8,15 @@
 
 namespace textio {
 
-Real6 ReadReal(TextFile& f) {
+namespace {
+
+// One real token converted by `parse`; 0 when there is none, and 0 with 106
+// when it does not convert.
+template <class Value, class Parse>
+Value ReadRealToken(TextFile& f, Parse parse) {
   Token t;
   if (!TakeToken(f, kRealTokenMax, t)) return {};
-  std::optional<Real6> v = ParseRealTokenReal6(t.view());
+  std::optional<Value> v = parse(t.view());
   if (!v) {
     SetIoError(kErrorInvalidNumber);
     return {};
@@ -17,15 +24,12 @@ Real6 ReadReal(TextFile& f) {
   return *v;
 }
 
+}  // namespace
+
+Real6 ReadReal(TextFile& f) { return ReadRealToken<Real6>(f, ParseRealTokenReal6); }
+
 Extended ReadRealExtended(TextFile& f) {
-  Token t;
-  if (!TakeToken(f, kRealTokenMax, t)) return {};
-  std::optional<Extended> v = ParseRealTokenExtended(t.view());
-  if (!v) {
-    SetIoError(kErrorInvalidNumber);
-    return {};
-  }
-  return *v;
+  return ReadRealToken<Extended>(f, ParseRealTokenExtended);
 }
 
 }  // namespace textio

@@ -56,12 +56,9 @@ Real6 Real6FromBytes(const std::array<uint8_t, 6>& b) {
 
 Real6 Real6FromInt(int32_t v) {
   // |v| <= 2^31 fits in 40 bits, so the rounding below is exact.
-  const bool negative = v < 0;
-  const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(v))
-                                      : static_cast<uint64_t>(v);
   ExactNum n;
-  SetExact(n, magnitude);
-  return PackReal6(negative, RoundExact(n, 0, false, kReal6Format)).value;
+  SetExact(n, Magnitude(v));
+  return PackReal6(v < 0, RoundExact(n, 0, false, kReal6Format)).value;
 }
 
 Real6Result Real6Mul(const Real6& a, const Real6& b) {

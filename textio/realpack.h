@@ -2,11 +2,19 @@
 // real-number modules).
 #pragma once
 
+#include <cstdint>
+
 #include "exactnum.h"
 #include "extended.h"
 #include "real6.h"
 
 namespace textio {
+
+// |v| in 64 bits, so the most negative value needs no special case.
+inline uint64_t Magnitude(int32_t v) {
+  return v < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(v))
+               : static_cast<uint64_t>(v);
+}
 
 // The magnitude of a value; zero gives bits 0.
 Significand Real6Significand(const Real6& r);

@@ -1,5 +1,7 @@
 #include "contestfile.h"
 
+#include "textio/lenstring.h"
+
 namespace tools {
 
 ContestFile ReadContestFile(std::istream& in) {
@@ -34,8 +36,8 @@ ContestFile ReadContestFile(std::istream& in) {
 }
 
 std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // The checker's own capitalisation, byte by byte.
+  for (char& c : s) c = static_cast<char>(textio::UpCase(static_cast<uint8_t>(c)));
   return s;
 }
 

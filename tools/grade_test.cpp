@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
+using fixture::Lines;
 
 // One task of one test case and one criterion worth 3 points.
 std::string Contest(const std::string& name) { return Lines({"1", name, "1", "1", "1", "3"}); }

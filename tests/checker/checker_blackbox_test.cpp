@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fixture::Le32;
+using fixture::Lines;
+using fixture::Repeat;
+using fixture::Stop;
+using fixture::TimeFile;
 using Files = std::map<std::string, std::string>;
 
 // ---- Fixture builders -------------------------------------------------------
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
 
 // One entry of verseny.dat: name, limit, T, C and the points rows as given.
 std::string Entry(const std::string& name, const std::string& limit, const std::string& tests,
@@ -36,20 +36,6 @@ std::string Contest(const std::string& count, const std::vector<std::string>& en
   std::string s = count + "\r\n";
   for (const std::string& e : entries) s += e;
   return s;
-}
-
-std::string Le32(int32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  return s;
-}
-
-std::string TimeFile(int32_t ticks, int32_t flag = 0) { return Le32(ticks) + Le32(flag); }
-
-std::string Stop(int error, const std::string& site) {
-  char n[4];
-  std::snprintf(n, sizeof n, "%03d", error);
-  return "Runtime error " + std::string(n) + " at " + site + ".\r\n";
 }
 
 // Texts of the system, code page 1250 unless noted.
@@ -146,12 +132,6 @@ std::string NoTimeFiles(int tests, int criteria) {
   }
   for (int t = 1; t <= tests; ++t) g += criteria > 0 ? "-1 " : "0 ";
   return g + "\r\n";
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,26 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string r;
-  for (const std::string& l : lines) r += l + "\r\n";
-  return r;
-}
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string Dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
-// A time file: the tick count and a run flag of 0, least significant byte first.
-std::string TimeFile(unsigned char ticks) {
-  return std::string(1, static_cast<char>(ticks)) + std::string(7, '\0');
-}
+using fixture::Blanks;
+using fixture::Dashes;
+using fixture::Lines;
+using fixture::TimeFile;
 
 TEST(EndToEnd, TwoTasksFromTestDataToReport) {
   blackbox::TempDir dir;

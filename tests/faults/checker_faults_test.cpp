@@ -1,10 +1,9 @@
 // The checker under faults of the disk and the file system, hostile sizes
 // and a user break: exit code, screen bytes and the grade file.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "faults.h"
 
@@ -12,8 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using faults::Contest;
-using faults::Lines;
-using faults::Stop;
+using fixture::Lines;
+using fixture::MakeDirectory;
+using fixture::Repeat;
+using fixture::Replace;
+using fixture::Stop;
 
 const std::string kTimeFileLine = "Testlib error: Time file not found\r\n";
 const std::string kInputLine = "Testlib error:Test input not found\r\n";
@@ -50,17 +52,11 @@ TEST_P(CheckerFault, ExitScreenAndGradeFile) {
   Contest contest;
   if (c.unprivileged) faults::OpenUp(contest.dir.path());
   if (c.setup) c.setup(contest);
-  blackbox::RunOptions o;
-  if (c.unprivileged) o.uid = faults::Unprivileged();
-  o.maxOpenFiles = c.maxOpenFiles;
-  blackbox::RunResult r = contest.Check(o);
+  blackbox::RunResult r = contest.Check(faults::FaultRunOptions(c.unprivileged, c.maxOpenFiles));
   EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
   EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
-  // Only a regular file counts: a link or a directory put in its place by
-  // the case stays as it was.
-  const fs::path gradePath = contest.entry / "PELDA.grd";
-  std::optional<std::string> grade;
-  if (fs::is_regular_file(fs::symlink_status(gradePath))) grade = contest.Entry("PELDA.grd");
+  // A link or a directory put in its place by the case stays as it was.
+  std::optional<std::string> grade = contest.RegularEntry("PELDA.grd");
   ASSERT_EQ(grade.has_value(), c.grade.has_value());
   if (grade) {
     EXPECT_EQ(blackbox::Escape(*grade), blackbox::Escape(*c.grade));
@@ -69,16 +65,6 @@ TEST_P(CheckerFault, ExitScreenAndGradeFile) {
 
 void Chmod(const fs::path& p, fs::perms perms) { fs::permissions(p, perms); }
 
-void Replace(const fs::path& p, const std::string& bytes) {
-  fs::remove_all(p);
-  blackbox::WriteFile(p, bytes);
-}
-
-void MakeDirectory(const fs::path& p) {
-  fs::remove_all(p);
-  fs::create_directory(p);
-}
-
 // Ten test cases without time files: ten screen lines, and a grade file of
 // more than one 128-byte block.
 void TenTestsWithoutTimeFiles(Contest& c) {
@@ -86,12 +72,6 @@ void TenTestsWithoutTimeFiles(Contest& c) {
           Lines({"1", "PELDA", "1", "10", "2", "1 1 1 1 1 1 1 1 1 1", "1 1 1 1 1 1 1 1 1 1"}));
   fs::remove(c.entry / "PELDA.st1");
   fs::remove(c.entry / "PELDA.st2");
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,30 +135,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     DirectoriesForFiles, CheckerFault,
-    ::testing::Values(
-        Case{.name = "OutputIsADirectory",
-             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.ki1"); },
-             .grade = GradeWithFailure(1, kNoOutput)},
-        Case{.name = "TimeFileIsADirectory",
-             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.st1"); },
-             .out = kTimeFileLine,
-             .grade = GradeWithFailure(1, "TEST ERROR: Time file not found", "-1")},
-        Case{.name = "TestInputIsADirectory",
-             .setup = [](Contest& c) { MakeDirectory(c.dir / "PELDA.be2"); },
-             .out = kInputLine,
-             .grade = GradeWithFailure(2, "TEST ERROR: Test input not found")},
-        Case{.name = "ProgramIsADirectory",
-             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.exe"); },
-             .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ", " 2.2 ",
-                             "-1 -1 "})},
-        Case{.name = "GradeFileIsADirectory",
-             .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.grd"); },
-             .out = Stop(5, "0024:0003"),
-             .exitCode = 5},
-        Case{.name = "ContestFileIsADirectory",
-             .setup = [](Contest& c) { MakeDirectory(c.dir / "verseny.dat"); },
-             .out = "verseny.dat file does not exist\r\n",
-             .exitCode = 1}),
+    ::testing::Values(Case{.name = "OutputIsADirectory",
+                           .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.ki1"); },
+                           .grade = GradeWithFailure(1, kNoOutput)},
+                      Case{.name = "TimeFileIsADirectory",
+                           .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.st1"); },
+                           .out = kTimeFileLine,
+                           .grade = GradeWithFailure(1, "TEST ERROR: Time file not found", "-1")},
+                      Case{.name = "TestInputIsADirectory",
+                           .setup = [](Contest& c) { MakeDirectory(c.dir / "PELDA.be2"); },
+                           .out = kInputLine,
+                           .grade = GradeWithFailure(2, "TEST ERROR: Test input not found")},
+                      Case{.name = "ProgramIsADirectory",
+                           .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.exe"); },
+                           .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ",
+                                           " 2.2 ", "-1 -1 "})},
+                      Case{.name = "GradeFileIsADirectory",
+                           .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.grd"); },
+                           .out = Stop(5, "0024:0003"),
+                           .exitCode = 5},
+                      Case{.name = "ContestFileIsADirectory",
+                           .setup = [](Contest& c) { MakeDirectory(c.dir / "verseny.dat"); },
+                           .out = "verseny.dat file does not exist\r\n",
+                           .exitCode = 1}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
              .out = Stop(100, "0023:0002"),
              .exitCode = 100},
         Case{.name = "FourByteTimeFile",
-             .setup = [](Contest& c) { Replace(c.entry / "PELDA.st1", faults::Le32(10)); },
+             .setup = [](Contest& c) { Replace(c.entry / "PELDA.st1", fixture::Le32(10)); },
              .out = Stop(100, "0023:0002"),
              .exitCode = 100},
         Case{.name = "EightByteTimeFile", .grade = faults::kSolvedGrade},

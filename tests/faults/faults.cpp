@@ -2,30 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace faults {
 namespace fs = std::filesystem;
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
-
-std::string Le32(int32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  return s;
-}
-
-std::string TimeFile(int32_t ticks, int32_t flag) { return Le32(ticks) + Le32(flag); }
-
-std::string Stop(int error, const std::string& site) {
-  char n[8];
-  std::snprintf(n, sizeof n, "%03d", error);
-  return "Runtime error " + std::string(n) + " at " + site + ".\r\n";
-}
+using fixture::Lines;
+using fixture::TimeFile;
 
 std::optional<unsigned> Unprivileged() {
   if (geteuid() == 0) return 65534u;  // nobody
@@ -40,11 +20,18 @@ void OpenUp(const fs::path& dir) {
   }
 }
 
+blackbox::RunOptions FaultRunOptions(bool unprivileged, std::optional<unsigned> maxOpenFiles) {
+  blackbox::RunOptions o;
+  if (unprivileged) o.uid = Unprivileged();
+  o.maxOpenFiles = maxOpenFiles;
+  return o;
+}
+
 // Item 1 covers 3 positions up to position 5 and earns 7; placing it at 1
 // is optimal.
 const std::string kCorrectOutput = Lines({"7", "1", "1 1"});
-const std::string kSolvedGrade =
-    Lines({"  1  1", "  1  1", " 1.1 HELYES", " 1.2 HELYES", " 2.1 HELYES", " 2.2 HELYES", "10 10 "});
+const std::string kSolvedGrade = Lines(
+    {"  1  1", "  1  1", " 1.1 HELYES", " 1.2 HELYES", " 2.1 HELYES", " 2.2 HELYES", "10 10 "});
 
 Contest::Contest() {
   program = dir / "PELDA";
@@ -75,6 +62,11 @@ blackbox::RunResult Contest::Summarize(blackbox::RunOptions options) const {
 
 std::optional<std::string> Contest::Entry(const std::string& name) const {
   return blackbox::ReadFile(entry / name);
+}
+
+std::optional<std::string> Contest::RegularEntry(const std::string& name) const {
+  if (!fs::is_regular_file(fs::symlink_status(entry / name))) return std::nullopt;
+  return Entry(name);
 }
 
 }  // namespace faults

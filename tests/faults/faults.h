@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace faults {
-
-std::string Lines(const std::vector<std::string>& lines);
-std::string Le32(int32_t v);
-std::string TimeFile(int32_t ticks, int32_t flag = 0);
-std::string Stop(int error, const std::string& site);
 
 // Permissions bind only an unprivileged user: as root, the programs run as
 // nobody; otherwise as the current user, who is bound already.
@@ -23,6 +19,10 @@ std::optional<unsigned> Unprivileged();
 
 // Lets the unprivileged user reach and use every file below `dir`.
 void OpenUp(const std::filesystem::path& dir);
+
+// The options of a fault case's run: as the unprivileged user when asked,
+// with the given open-file limit.
+blackbox::RunOptions FaultRunOptions(bool unprivileged, std::optional<unsigned> maxOpenFiles);
 
 // A contest directory with the checker installed as PELDA and a contestant's
 // directory `entry` below it that solves both test cases of PELDA (T = 2,
@@ -35,6 +35,9 @@ struct Contest {
   blackbox::RunResult Check(blackbox::RunOptions options = {}) const;
   blackbox::RunResult Summarize(blackbox::RunOptions options = {}) const;
   std::optional<std::string> Entry(const std::string& name) const;
+  // Entry, when it is a regular file: a link or a directory that a case put
+  // in its place counts as no file.
+  std::optional<std::string> RegularEntry(const std::string& name) const;
 };
 
 extern const std::string kSolvedGrade;

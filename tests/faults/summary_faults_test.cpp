@@ -1,10 +1,9 @@
 // summary under faults of the disk and the file system, and a user break:
 // exit code, screen bytes and the report file.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "faults.h"
 
@@ -12,25 +11,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using faults::Contest;
-using faults::Lines;
-using faults::Stop;
+using fixture::Lines;
+using fixture::MakeDirectory;
+using fixture::Repeat;
+using fixture::Replace;
+using fixture::Stop;
 
 const std::string kMissingGrade = "PELDA.GRD \xA0llom\xA0ny nem tal\xA0lhat\xA2!\r\n";  // 852
 const std::string kOldReport = "an earlier report\r\n";
-
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
-}
 
 // The score table of the solved contest, with "Összpontszám" in the code
 // page of its output.
 std::string ScoreTable(const std::string& total) {
   return Lines({std::string(14, ' ') + "Pont/teszteset",
                 "Feladat:      1. 2. 3. 4. 5. 6. 7. 8. 9. a. b. c. d. e. f.", Repeat("-", 62),
-                "   PELDA( 4)  1  1", std::string(12, ' ') + "  1  1" + std::string(40, ' ') + "=  4",
-                Repeat("-", 62), "   Max.(  4)" + std::string(33, ' ') + total + "4", ""});
+                "   PELDA( 4)  1  1",
+                std::string(12, ' ') + "  1  1" + std::string(40, ' ') + "=  4", Repeat("-", 62),
+                "   Max.(  4)" + std::string(33, ' ') + total + "4", ""});
 }
 const std::string kScreen = ScoreTable("\x99sszpontsz\xA0m = ");
 
@@ -55,42 +52,26 @@ TEST_P(SummaryFault, ExitScreenAndReport) {
   ASSERT_EQ(contest.Entry("PELDA.grd"), faults::kSolvedGrade);
   if (c.unprivileged) faults::OpenUp(contest.dir.path());
   if (c.setup) c.setup(contest);
-  blackbox::RunOptions o;
-  if (c.unprivileged) o.uid = faults::Unprivileged();
-  o.maxOpenFiles = c.maxOpenFiles;
-  blackbox::RunResult r = contest.Summarize(o);
+  blackbox::RunResult r =
+      contest.Summarize(faults::FaultRunOptions(c.unprivileged, c.maxOpenFiles));
   EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
   EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
-  const fs::path reportPath = contest.entry / "EREDMENY.TXT";
-  std::optional<std::string> report;
-  if (fs::is_regular_file(fs::symlink_status(reportPath))) report = contest.Entry("EREDMENY.TXT");
+  std::optional<std::string> report = contest.RegularEntry("EREDMENY.TXT");
   ASSERT_EQ(report.has_value(), c.report.has_value());
   if (report) {
     EXPECT_EQ(blackbox::Escape(*report), blackbox::Escape(*c.report));
   }
 }
 
-void MakeDirectory(const fs::path& p) {
-  fs::remove_all(p);
-  fs::create_directory(p);
-}
-
-void Replace(const fs::path& p, const std::string& bytes) {
-  fs::remove_all(p);
-  blackbox::WriteFile(p, bytes);
-}
-
 // Lines 1 and 2 of the table are 30 + 60 bytes; the rule of line 3 fills
 // the first block, so its file step stops before its screen copy.
 INSTANTIATE_TEST_SUITE_P(
     Disk, SummaryFault,
-    ::testing::Values(Case{.name = "ReportOnFullDisk",
-                           .setup =
-                               [](Contest& c) {
-                                 fs::create_symlink("/dev/full", c.entry / "EREDMENY.TXT");
-                               },
-                           .out = kScreen.substr(0, 90) + Stop(101, "0042:0004"),
-                           .exitCode = 101}),
+    ::testing::Values(Case{
+        .name = "ReportOnFullDisk",
+        .setup = [](Contest& c) { fs::create_symlink("/dev/full", c.entry / "EREDMENY.TXT"); },
+        .out = kScreen.substr(0, 90) + Stop(101, "0042:0004"),
+        .exitCode = 101}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,10 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FileSystem, SummaryFault,
     ::testing::Values(
-        Case{.name = "MissingContestFile",
-             .setup = [](Contest& c) { fs::rename(c.dir / "verseny.dat", c.entry / "verseny.dat"); },
-             .out = Stop(2, "0041:0001"),
-             .exitCode = 2},
+        Case{
+            .name = "MissingContestFile",
+            .setup = [](Contest& c) { fs::rename(c.dir / "verseny.dat", c.entry / "verseny.dat"); },
+            .out = Stop(2, "0041:0001"),
+            .exitCode = 2},
         Case{.name = "ContestFileIsADirectory",
              .setup = [](Contest& c) { MakeDirectory(c.dir / "verseny.dat"); },
              .out = Stop(5, "0041:0001"),
@@ -189,7 +171,9 @@ TEST(SummaryFaults, ContestFileOfCtrlZ) {
   blackbox::WriteFile(contest.dir / "verseny.dat", "");
   blackbox::RunResult empty = contest.Summarize();
   std::optional<std::string> emptyReport = contest.Entry("EREDMENY.TXT");
-  blackbox::WriteFile(contest.dir / "verseny.dat", "\x1A" "3\r\n");
+  blackbox::WriteFile(contest.dir / "verseny.dat",
+                      "\x1A"
+                      "3\r\n");
   blackbox::RunResult ctrlZ = contest.Summarize();
   EXPECT_EQ(ctrlZ.exitCode, 0);
   EXPECT_EQ(ctrlZ.out, empty.out);

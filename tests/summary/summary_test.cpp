@@ -3,33 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string r;
-  for (const std::string& l : lines) r += l + "\r\n";
-  return r;
-}
-std::string Repeat(const std::string& s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
-}
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::string Dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
-std::string Stop(const std::string& error, const std::string& site) {
-  return "Runtime error " + error + " at " + site + ".\r\n";
-}
+using fixture::Blanks;
+using fixture::Dashes;
+using fixture::Lines;
+using fixture::Repeat;
+using fixture::Stop;
 
 const std::string kHead =
     Lines({Blanks(14) + "Pont/teszteset",
@@ -272,136 +261,136 @@ TEST(Summary, StopsWhileLoading) {
   const std::string row16 = Repeat("1 ", 16);
   const std::string grade40 = Lines({" 40", " 1.1 ", "1 "});
   const Case cases[] = {
-      {"no verseny.dat", std::nullopt, {}, Stop("002", "0041:0001"), 2, std::nullopt},
-      {"task count not a number", Lines({"x"}), {}, Stop("106", "0041:0002"), 106, std::nullopt},
-      {"task count -1", Lines({"-1"}), {}, Stop("201", "0041:0003"), 201, std::nullopt},
-      {"task count 65536", Lines({"65536"}), {}, Stop("201", "0041:0003"), 201, std::nullopt},
+      {"no verseny.dat", std::nullopt, {}, Stop(2, "0041:0001"), 2, std::nullopt},
+      {"task count not a number", Lines({"x"}), {}, Stop(106, "0041:0002"), 106, std::nullopt},
+      {"task count -1", Lines({"-1"}), {}, Stop(201, "0041:0003"), 201, std::nullopt},
+      {"task count 65536", Lines({"65536"}), {}, Stop(201, "0041:0003"), 201, std::nullopt},
       {"six tasks: the sixth stops before it is read",
        Lines({"6"}) + Repeat(Lines({"T", "1", "1", "1", "1"}), 5) + Lines({"T6", "x", "y", "z"}),
        {},
-       Stop("201", "0041:0005"),
+       Stop(201, "0041:0005"),
        201,
        std::nullopt},
       {"task count 65535 on a short file",
        Lines({"65535", "T", "1", "1", "1", "1"}),
        {},
-       Stop("201", "0041:0005"),
+       Stop(201, "0041:0005"),
        201,
        std::nullopt},
       {"maxima beyond 65535 at the fourth task",
        Lines({"5"}) + Repeat(Lines({"T", "1", "1", "1", "20000"}), 5),
        {},
-       Stop("201", "0041:0016"),
+       Stop(201, "0041:0016"),
        201,
        std::nullopt},
       {"negative task maximum",
        OneCell("NEG", "-5"),
        {{"NEG.GRD", grade40}},
-       Stop("201", "0041:0016"),
+       Stop(201, "0041:0016"),
        201,
        std::nullopt},
       {"time limit 1E39",
        Lines({"1", "BIG", "1E39", "0", "0"}),
        {},
-       Stop("205", "0041:0009"),
+       Stop(205, "0041:0009"),
        205,
        std::nullopt},
       {"time limit not a number",
        Lines({"1", "BAD", "1E", "0", "0"}),
        {},
-       Stop("106", "0041:0008"),
+       Stop(106, "0041:0008"),
        106,
        std::nullopt},
       {"test count 256",
        Lines({"1", "T", "1", "256", "0"}),
        {},
-       Stop("201", "0041:000C"),
+       Stop(201, "0041:000C"),
        201,
        std::nullopt},
       {"criterion count 256",
        Lines({"1", "T", "1", "0", "256"}),
        {},
-       Stop("201", "0041:000F"),
+       Stop(201, "0041:000F"),
        201,
        std::nullopt},
       {"test count 16: the sixteenth value",
        Lines({"1", "T", "1", "16", "1", row16}),
        {},
-       Stop("201", "0041:0013"),
+       Stop(201, "0041:0013"),
        201,
        std::nullopt},
       {"test count 16: a malformed sixteenth value is 106 first",
        Lines({"1", "T", "1", "16", "1", Repeat("1 ", 15) + "1x"}),
        {},
-       Stop("106", "0041:0011"),
+       Stop(106, "0041:0011"),
        106,
        std::nullopt},
       {"criterion count 7: the first value of row 7",
        Lines({"1", "T", "1", "1", "7", "1", "1", "1", "1", "1", "1", "1"}),
        {},
-       Stop("201", "0041:0013"),
+       Stop(201, "0041:0013"),
        201,
        std::nullopt},
-      {"points 32768", OneCell("T", "32768"), {}, Stop("201", "0041:0012"), 201, std::nullopt},
-      {"points -32769", OneCell("T", "-32769"), {}, Stop("201", "0041:0012"), 201, std::nullopt},
+      {"points 32768", OneCell("T", "32768"), {}, Stop(201, "0041:0012"), 201, std::nullopt},
+      {"points -32769", OneCell("T", "-32769"), {}, Stop(201, "0041:0012"), 201, std::nullopt},
       {"task maximum beyond 32767",
        Lines({"1", "T", "1", "2", "1", "20000 20000"}),
        {},
-       Stop("215", "0041:0014"),
+       Stop(215, "0041:0014"),
        215,
        std::nullopt},
       {"result 40 on 1000 points",
        OneCell("T", "1000"),
        {{"T.GRD", grade40}},
-       Stop("201", "0041:001B"),
+       Stop(201, "0041:001B"),
        201,
        std::nullopt},
       {"negative result",
        OneCell("T", "1"),
        {{"T.GRD", Lines({" -1", " 1.1 ", "1 "})}},
-       Stop("201", "0041:001A"),
+       Stop(201, "0041:001A"),
        201,
        std::nullopt},
       {"result 65536",
        OneCell("T", "0"),
        {{"T.GRD", Lines({"65536", " 1.1 ", "1 "})}},
-       Stop("201", "0041:001A"),
+       Stop(201, "0041:001A"),
        201,
        std::nullopt},
       {"result not a number",
        OneCell("T", "1"),
        {{"T.GRD", Lines({"1.", " 1.1 ", "1 "})}},
-       Stop("106", "0041:0019"),
+       Stop(106, "0041:0019"),
        106,
        std::nullopt},
       {"a result of 100 or more merges with the one before it",
        Lines({"1", "T", "1", "2", "1", "1 1"}),
        {{"T.GRD", Lines({"  1100", " 1.1 ", " 2.1 ", "1 1 "})}},
-       Stop("106", "0041:0019"),
+       Stop(106, "0041:0019"),
        106,
        std::nullopt},
       {"task score beyond 32767",
        Lines({"1", "T", "1", "2", "1", "10000 10000"}),
        {{"T.GRD", Lines({"  3  1", " 1.1 ", " 2.1 ", "1 1 "})}},
-       Stop("215", "0041:001D"),
+       Stop(215, "0041:001D"),
        215,
        std::nullopt},
       {"test count 16 without criteria: the sixteenth time",
        Lines({"1", "T", "1", "16", "0"}),
        {{"T.GRD", Lines({row16})}},
-       Stop("201", "0041:0023"),
+       Stop(201, "0041:0023"),
        201,
        std::nullopt},
       {"test count 16 without criteria: a malformed sixteenth time is 106 first",
        Lines({"1", "T", "1", "16", "0"}),
        {{"T.GRD", Lines({Repeat("1 ", 15) + "1x"})}},
-       Stop("106", "0041:0022"),
+       Stop(106, "0041:0022"),
        106,
        std::nullopt},
       {"a time not a number",
        Lines({"1", "T", "1", "1", "0"}),
        {{"T.GRD", Lines({"9x"})}},
-       Stop("106", "0041:0022"),
+       Stop(106, "0041:0022"),
        106,
        std::nullopt},
   };
@@ -421,7 +410,7 @@ TEST(Summary, ScoreTotalBelowZeroStopsTheReport) {
   const Case c{"score total below 0",
                contest,
                {{"A.GRD", Lines({"  0", " 1.1 ", "1 "})}, {"B.GRD", Lines({"  1", " 1.1 ", "1 "})}},
-               kHead + rowA + Stop("201", "0042:0005"),
+               kHead + rowA + Stop(201, "0042:0005"),
                201,
                (kHead + rowA).substr(0, 128),
                "an older report"};
@@ -439,7 +428,7 @@ TEST(Summary, ContestDirectoryIsParameterOne) {
   cases[1].args = std::vector<std::string>{"", "@", "ignored"};
   // Without a parameter the contest file is looked up in the root directory.
   if (!fs::exists("/verseny.dat")) {
-    Case none{"no parameter", Lines({"0"}), {}, Stop("002", "0041:0001"), 2, std::nullopt};
+    Case none{"no parameter", Lines({"0"}), {}, Stop(2, "0041:0001"), 2, std::nullopt};
     none.args = std::vector<std::string>{};
     cases.push_back(none);
   }

@@ -1,0 +1,50 @@
+#include "fixture.h"
+
+#include <cstdio>
+
+#include "blackbox.h"
+
+namespace fixture {
+
+namespace fs = std::filesystem;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string Dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
+
+std::string Le32(int32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string TimeFile(int32_t ticks, int32_t flag) { return Le32(ticks) + Le32(flag); }
+
+std::string Stop(int error, const std::string& site) {
+  char n[16];
+  std::snprintf(n, sizeof n, "%03d", error);
+  return "Runtime error " + std::string(n) + " at " + site + ".\r\n";
+}
+
+void Replace(const fs::path& path, const std::string& bytes) {
+  fs::remove_all(path);
+  blackbox::WriteFile(path, bytes);
+}
+
+void MakeDirectory(const fs::path& path) {
+  fs::remove_all(path);
+  fs::create_directory(path);
+}
+
+}  // namespace fixture

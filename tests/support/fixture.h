@@ -1,0 +1,31 @@
+// Building the bytes of fixture files: text lines, time files and the
+// expected stop line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+// Each line followed by CR LF.
+std::string Lines(const std::vector<std::string>& lines);
+std::string Repeat(const std::string& s, int n);
+std::string Blanks(int n);
+std::string Dashes(int n);
+
+// A signed 32-bit value, least significant byte first.
+std::string Le32(int32_t v);
+// A time file: the tick count, then the run flag.
+std::string TimeFile(int32_t ticks, int32_t flag = 0);
+
+// "Runtime error NNN at MMMM:SSSS." CR LF, `site` given as "MMMM:SSSS".
+std::string Stop(int error, const std::string& site);
+
+// Puts a file of `bytes`, or an empty directory, where `path` was, whatever
+// was there before.
+void Replace(const std::filesystem::path& path, const std::string& bytes);
+void MakeDirectory(const std::filesystem::path& path);
+
+}  // namespace fixture

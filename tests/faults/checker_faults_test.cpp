@@ -33,34 +33,13 @@ std::string GradeWithFailure(int t, const std::string& message, const std::strin
                 (first ? time + " 10 " : "10 " + time + " ")});
 }
 
-struct Case {
-  std::string name;
-  std::function<void(Contest&)> setup;
-  bool unprivileged = false;  // permission faults: run as an unprivileged user
-  std::optional<unsigned> maxOpenFiles;
-  std::string out;
-  int exitCode = 0;
-  std::optional<std::string> grade;  // nullopt: no grade file is left
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = faults::FaultCase;
 
 class CheckerFault : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CheckerFault, ExitScreenAndGradeFile) {
-  const Case& c = GetParam();
   Contest contest;
-  if (c.unprivileged) faults::OpenUp(contest.dir.path());
-  if (c.setup) c.setup(contest);
-  blackbox::RunResult r = contest.Check(faults::FaultRunOptions(c.unprivileged, c.maxOpenFiles));
-  EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
-  EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
-  // A link or a directory put in its place by the case stays as it was.
-  std::optional<std::string> grade = contest.RegularEntry("PELDA.grd");
-  ASSERT_EQ(grade.has_value(), c.grade.has_value());
-  if (grade) {
-    EXPECT_EQ(blackbox::Escape(*grade), blackbox::Escape(*c.grade));
-  }
+  faults::RunFaultCase(GetParam(), contest, &Contest::Check, "PELDA.grd");
 }
 
 void Chmod(const fs::path& p, fs::perms perms) { fs::permissions(p, perms); }
@@ -106,26 +85,26 @@ INSTANTIATE_TEST_SUITE_P(
              .setup = [](Contest& c) { Chmod(c.dir / "PELDA.be1", fs::perms::none); },
              .unprivileged = true,
              .out = kInputLine,
-             .grade = GradeWithFailure(1, "TEST ERROR: Test input not found")},
+             .left = GradeWithFailure(1, "TEST ERROR: Test input not found")},
         Case{.name = "UnreadableTimeFile",
              .setup = [](Contest& c) { Chmod(c.entry / "PELDA.st2", fs::perms::none); },
              .unprivileged = true,
              .out = kTimeFileLine,
-             .grade = GradeWithFailure(2, "TEST ERROR: Time file not found", "-1")},
+             .left = GradeWithFailure(2, "TEST ERROR: Time file not found", "-1")},
         Case{.name = "UnreadableOutput",
              .setup = [](Contest& c) { Chmod(c.entry / "PELDA.ki1", fs::perms::none); },
              .unprivileged = true,
-             .grade = GradeWithFailure(1, kNoOutput)},
+             .left = GradeWithFailure(1, kNoOutput)},
         // A read-only program can still be tested for presence.
         Case{.name = "ReadOnlyProgramIsPresent",
              .setup = [](Contest& c) { Chmod(c.entry / "PELDA.exe", fs::perms(0444)); },
              .unprivileged = true,
-             .grade = faults::kSolvedGrade},
+             .left = faults::kSolvedGrade},
         Case{.name = "UnreadableProgram",
              .setup = [](Contest& c) { Chmod(c.entry / "PELDA.exe", fs::perms::none); },
              .unprivileged = true,
-             .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ", " 2.2 ",
-                             "-1 -1 "})},
+             .left = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ", " 2.2 ",
+                            "-1 -1 "})},
         Case{.name = "UnreadableContestFile",
              .setup = [](Contest& c) { Chmod(c.dir / "verseny.dat", fs::perms::none); },
              .unprivileged = true,
@@ -137,19 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
     DirectoriesForFiles, CheckerFault,
     ::testing::Values(Case{.name = "OutputIsADirectory",
                            .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.ki1"); },
-                           .grade = GradeWithFailure(1, kNoOutput)},
+                           .left = GradeWithFailure(1, kNoOutput)},
                       Case{.name = "TimeFileIsADirectory",
                            .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.st1"); },
                            .out = kTimeFileLine,
-                           .grade = GradeWithFailure(1, "TEST ERROR: Time file not found", "-1")},
+                           .left = GradeWithFailure(1, "TEST ERROR: Time file not found", "-1")},
                       Case{.name = "TestInputIsADirectory",
                            .setup = [](Contest& c) { MakeDirectory(c.dir / "PELDA.be2"); },
                            .out = kInputLine,
-                           .grade = GradeWithFailure(2, "TEST ERROR: Test input not found")},
+                           .left = GradeWithFailure(2, "TEST ERROR: Test input not found")},
                       Case{.name = "ProgramIsADirectory",
                            .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.exe"); },
-                           .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ",
-                                           " 2.2 ", "-1 -1 "})},
+                           .left = Lines({"  0  0", "  0  0", " 1.1 " + kNoExe, " 1.2 ", " 2.1 ",
+                                          " 2.2 ", "-1 -1 "})},
                       Case{.name = "GradeFileIsADirectory",
                            .setup = [](Contest& c) { MakeDirectory(c.entry / "PELDA.grd"); },
                            .out = Stop(5, "0024:0003"),
@@ -167,14 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
         // file a fourth: the output cannot be opened.
         Case{.name = "FourDescriptors",
              .maxOpenFiles = 4,
-             .grade = Lines({"  0  0", "  0  0", " 1.1 " + kNoOutput, " 1.2 ", " 2.1 " + kNoOutput,
-                             " 2.2 ", "10 10 "})},
+             .left = Lines({"  0  0", "  0  0", " 1.1 " + kNoOutput, " 1.2 ", " 2.1 " + kNoOutput,
+                            " 2.2 ", "10 10 "})},
         // One more: the output opens, the test input does not.
         Case{.name = "FiveDescriptors",
              .maxOpenFiles = 5,
              .out = kInputLine + kInputLine,
-             .grade = Lines({"  0  0", "  0  0", " 1.1 TEST ERROR: Test input not found", " 1.2 ",
-                             " 2.1 TEST ERROR: Test input not found", " 2.2 ", "10 10 "})}),
+             .left = Lines({"  0  0", "  0  0", " 1.1 TEST ERROR: Test input not found", " 1.2 ",
+                            " 2.1 TEST ERROR: Test input not found", " 2.2 ", "10 10 "})}),
     [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
              .setup = [](Contest& c) { Replace(c.entry / "PELDA.st1", fixture::Le32(10)); },
              .out = Stop(100, "0023:0002"),
              .exitCode = 100},
-        Case{.name = "EightByteTimeFile", .grade = faults::kSolvedGrade},
+        Case{.name = "EightByteTimeFile", .left = faults::kSolvedGrade},
         Case{.name = "EmptyContestFile",
              .setup = [](Contest& c) { Replace(c.dir / "verseny.dat", ""); },
-             .grade = Lines({""})},
+             .left = Lines({""})},
         Case{.name = "ContestFileOfCtrlZ",
              .setup = [](Contest& c) { Replace(c.dir / "verseny.dat", "\x1A"); },
-             .grade = Lines({""})},
+             .left = Lines({""})},
         // 32767 entries declared, one present: the rest read as empty
         // entries that match nothing.
         Case{.name = "HugeEntryCount",
@@ -203,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Replace(c.dir / "verseny.dat",
                            Lines({"32767", "PELDA", "1", "2", "2", "1 1", "1 1"}));
                  },
-             .grade = faults::kSolvedGrade},
+             .left = faults::kSolvedGrade},
         Case{.name = "CountsBeyondTheTables",
              .setup =
                  [](Contest& c) {

@@ -1,5 +1,6 @@
 #include "faults.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace faults {
@@ -62,6 +63,22 @@ blackbox::RunResult Contest::Summarize(blackbox::RunOptions options) const {
 
 std::optional<std::string> Contest::Entry(const std::string& name) const {
   return blackbox::ReadFile(entry / name);
+}
+
+void RunFaultCase(const FaultCase& c, Contest& contest,
+                  blackbox::RunResult (Contest::*program)(blackbox::RunOptions) const,
+                  const std::string& leftName) {
+  if (c.unprivileged) OpenUp(contest.dir.path());
+  if (c.setup) c.setup(contest);
+  blackbox::RunResult r = (contest.*program)(FaultRunOptions(c.unprivileged, c.maxOpenFiles));
+  EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
+  EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
+  // A link or a directory put in its place by the case stays as it was.
+  std::optional<std::string> left = contest.RegularEntry(leftName);
+  ASSERT_EQ(left.has_value(), c.left.has_value());
+  if (left) {
+    EXPECT_EQ(blackbox::Escape(*left), blackbox::Escape(*c.left));
+  }
 }
 
 std::optional<std::string> Contest::RegularEntry(const std::string& name) const {

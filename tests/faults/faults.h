@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,27 @@ struct Contest {
   // in its place counts as no file.
   std::optional<std::string> RegularEntry(const std::string& name) const;
 };
+
+// One fault case: how it changes the solved contest, how the program runs,
+// and what it must leave: screen bytes, exit code and the one file it
+// writes (nullopt: none is left as a regular file).
+struct FaultCase {
+  std::string name;
+  std::function<void(Contest&)> setup;
+  bool unprivileged = false;  // permission faults: run as an unprivileged user
+  std::optional<unsigned> maxOpenFiles;
+  std::string out;
+  int exitCode = 0;
+  std::optional<std::string> left;
+};
+
+inline void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+// Applies the case's setup, runs `program` (Check or Summarize) with its run
+// options, and checks the exit code, the screen and the file `leftName`.
+void RunFaultCase(const FaultCase& c, Contest& contest,
+                  blackbox::RunResult (Contest::*program)(blackbox::RunOptions) const,
+                  const std::string& leftName);
 
 extern const std::string kSolvedGrade;
 extern const std::string kCorrectOutput;

@@ -31,36 +31,15 @@ std::string ScoreTable(const std::string& total) {
 }
 const std::string kScreen = ScoreTable("\x99sszpontsz\xA0m = ");
 
-struct Case {
-  std::string name;
-  std::function<void(Contest&)> setup;
-  bool unprivileged = false;
-  std::optional<unsigned> maxOpenFiles;
-  std::string out;
-  int exitCode = 0;
-  std::optional<std::string> report;  // nullopt: no report file is left
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = faults::FaultCase;
 
 class SummaryFault : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SummaryFault, ExitScreenAndReport) {
-  const Case& c = GetParam();
   Contest contest;
   ASSERT_EQ(contest.Check().exitCode, 0);
   ASSERT_EQ(contest.Entry("PELDA.grd"), faults::kSolvedGrade);
-  if (c.unprivileged) faults::OpenUp(contest.dir.path());
-  if (c.setup) c.setup(contest);
-  blackbox::RunResult r =
-      contest.Summarize(faults::FaultRunOptions(c.unprivileged, c.maxOpenFiles));
-  EXPECT_EQ(r.exitCode, c.exitCode) << blackbox::Escape(r.out);
-  EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.out));
-  std::optional<std::string> report = contest.RegularEntry("EREDMENY.TXT");
-  ASSERT_EQ(report.has_value(), c.report.has_value());
-  if (report) {
-    EXPECT_EQ(blackbox::Escape(*report), blackbox::Escape(*c.report));
-  }
+  faults::RunFaultCase(GetParam(), contest, &Contest::Summarize, "EREDMENY.TXT");
 }
 
 // Lines 1 and 2 of the table are 30 + 60 bytes; the rule of line 3 fills
@@ -91,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
              .unprivileged = true,
              .out = kMissingGrade,
-             .report = kOldReport},
+             .left = kOldReport},
         Case{.name = "UnreadableContestFile",
              .setup = [](Contest& c) { fs::permissions(c.dir / "verseny.dat", fs::perms::none); },
              .unprivileged = true,
@@ -124,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "Feladat:      1. 2. 3. 4. 5. 6. 7. 8. 9. a. b. c. d. e. f.",
                            Repeat("-", 62), Repeat("-", 62),
                            "   Max.(  0)" + std::string(33, ' ') + "\x99sszpontsz\xA0m = 0", ""}),
-             .report = Lines({std::string(14, ' ') + "Pont/teszteset",
-                              "Feladat:      1. 2. 3. 4. 5. 6. 7. 8. 9. a. b. c. d. e. f.",
-                              Repeat("-", 62), Repeat("-", 62),
-                              "   Max.(  0)" + std::string(33, ' ') + "\xD6sszpontsz\xE1m = 0", "",
-                              "\xC9rt\xE9kel\xE9si \xFCzenetek:", Repeat("*", 20)})}),
+             .left = Lines({std::string(14, ' ') + "Pont/teszteset",
+                            "Feladat:      1. 2. 3. 4. 5. 6. 7. 8. 9. a. b. c. d. e. f.",
+                            Repeat("-", 62), Repeat("-", 62),
+                            "   Max.(  0)" + std::string(33, ' ') + "\xD6sszpontsz\xE1m = 0", "",
+                            "\xC9rt\xE9kel\xE9si \xFCzenetek:", Repeat("*", 20)})}),
     [](const auto& info) { return info.param.name; });
 
 // One descriptor beside the standard ones is enough: each file is closed

@@ -133,3 +133,21 @@ checker_file() {
     echo "$name"
   fi
 }
+
+# Installs the program CHECKER into CONTESTDIR under the checker file name of
+# every task in TASKS (load_tasks first). Refuses (exit 2) when a target is a
+# directory or a copy fails.
+install_checker() {
+  local checker=$1 contest=$2 task target tmp
+  need_program "$checker"
+  for task in "${TASKS[@]}"; do
+    target=$(checker_file "$task")
+    [ ! -d "$contest/$target" ] || die "$contest/$target is a directory; not installed"
+    # A copy renamed into place: a checker running from the old file goes on.
+    tmp=$(mktemp "$contest/.install.XXXXXX")
+    if ! { cp -- "$checker" "$tmp" && chmod 755 -- "$tmp" && mv -f -- "$tmp" "$contest/$target"; }; then
+      rm -f -- "$tmp"
+      die "could not install $contest/$target"
+    fi
+  done
+}

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "harness/contest_file.h"
-#include "harness/harness_state.h"
 #include "harness/results.h"
 #include "textio/ioerror.h"
 #include "textio/params.h"
@@ -46,8 +45,7 @@ OwnPath SplitOwnPath(const textio::String255& path) {
   return r;
 }
 
-void LoadTask() {
-  HarnessState& h = Harness();
+void LoadTask(HarnessState& h) {
   OwnPath own = SplitOwnPath(textio::ProgramParam(0));
   h.programDir = own.programDir;
   h.taskName = own.ownName;
@@ -59,7 +57,7 @@ void LoadTask() {
     textio::CheckStep(Site(kNoContestFileLine));
     textio::EndProgram(1);
   }
-  SearchContestFile(h.contestFile);
+  SearchContestFile(h, h.contestFile);
   textio::CloseText(h.contestFile);
   textio::CheckStep(Site(kCloseContestFile));
 
@@ -68,7 +66,7 @@ void LoadTask() {
   if (textio::TakeIoError() != 0) {
     // Stored directly: CurrentTest is not yet a test case.
     h.messages[0][0] = textio::String80(kNoProgramMessage);
-    FinishRun();
+    FinishRun(h);
   }
   textio::CloseRecordFile(h.programFile);
   textio::CheckStep(Site(kCloseProgram));

@@ -1,6 +1,7 @@
 // Reading verseny.dat and finding the task's own entry in it.
 #pragma once
 
+#include "harness/harness_state.h"
 #include "textio/lenstring.h"
 #include "textio/textfile.h"
 
@@ -19,6 +20,6 @@ inline bool IsTaskEntry(const textio::String255& nameLine, const textio::String2
 // takes the name line as written, the entry and the run's test count are
 // set, and the run tables are cleared for its counts. A read error stops the
 // program with its run-time error.
-void SearchContestFile(textio::TextFile& f);
+void SearchContestFile(HarnessState& h, textio::TextFile& f);
 
 }  // namespace harness

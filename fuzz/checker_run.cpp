@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "harness/harness_state.h"
 #include "program.h"
 
 namespace fuzz {
@@ -35,10 +34,20 @@ constexpr Path kPaths[] = {
 // A zero start: copying it keeps the large state off the stack.
 const harness::HarnessState kZero{};
 
+harness::HarnessState state;
+placement::PlacementState placementState;
+
 }  // namespace
 
+harness::HarnessState& CheckerState() { return state; }
+
+placement::PlacementCheck& Check() {
+  static placement::PlacementCheck check(placementState);
+  return check;
+}
+
 void ResetChecker() {
-  harness::HarnessState& h = harness::Harness();
+  harness::HarnessState& h = state;
   Drop(h.contestFile);
   Drop(h.programFile);
   Drop(h.timeFile);
@@ -50,7 +59,7 @@ void ResetChecker() {
 }
 
 void CheckPlacementRecords(int16_t test) {
-  const harness::HarnessState& h = harness::Harness();
+  const harness::HarnessState& h = state;
   const std::size_t t = static_cast<std::size_t>(test - 1);
   bool matched = false;
   for (const Path& p : kPaths) {

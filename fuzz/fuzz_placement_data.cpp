@@ -7,8 +7,6 @@
 #include <cstdint>
 
 #include "checker_run.h"
-#include "harness/harness_state.h"
-#include "harness/task_check.h"
 #include "memfile.h"
 #include "program.h"
 #include "textio/ioerror.h"
@@ -32,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   fuzz::BeginRun();
   fuzz::ResetChecker();
-  harness::HarnessState& h = harness::Harness();
+  harness::HarnessState& h = fuzz::CheckerState();
   h.currentTest = 1;
   textio::OpenRead(h.testInput, textio::String255(files[0].path()));
   textio::OpenRead(h.referenceOutput, textio::String255(files[1].path()));
   textio::OpenRead(h.contestantOutput, textio::String255(files[2].path()));
   if (textio::TakeIoError() != 0) fuzz::Fail("cannot open the in-memory files");
   try {
-    harness::TaskCheck();
+    fuzz::Check().Check(harness::TestCase(h));
     if (textio::PendingIoError() != 0) fuzz::Fail("the check left an error pending");
     fuzz::CheckPlacementRecords(1);
   } catch (const fuzz::ProgramEnded& e) {

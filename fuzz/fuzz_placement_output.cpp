@@ -6,8 +6,6 @@
 #include <string_view>
 
 #include "checker_run.h"
-#include "harness/harness_state.h"
-#include "harness/task_check.h"
 #include "memfile.h"
 #include "program.h"
 #include "textio/ioerror.h"
@@ -42,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   fuzz::BeginRun();
   fuzz::ResetChecker();
-  harness::HarnessState& h = harness::Harness();
+  harness::HarnessState& h = fuzz::CheckerState();
   h.currentTest = 1;
   textio::OpenRead(h.testInput, textio::String255(input.path()));
   textio::OpenRead(h.referenceOutput, textio::String255(reference.path()));
   textio::OpenRead(h.contestantOutput, textio::String255(output.path()));
   if (textio::TakeIoError() != 0) fuzz::Fail("cannot open the in-memory files");
   try {
-    harness::TaskCheck();
+    fuzz::Check().Check(harness::TestCase(h));
   } catch (const fuzz::ProgramEnded& e) {
     fuzz::Fail("a contestant's output stopped the checker", fuzz::Screen());
   }

@@ -10,9 +10,20 @@ fi
 export LC_ALL=C  # a-z/A-Z case folding only, bytes compared as bytes
 unset CDPATH     # cd takes a relative name as below the current directory
 
-GRADING_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BIN_DIR=$GRADING_ROOT/build/bin
-TOOLS_DIR=$GRADING_ROOT/build/tools
+# Where the programs are, found from these scripts' own place: installed,
+# the scripts sit in PREFIX/lib/grading/tools with the programs in
+# PREFIX/lib/grading/bin; in a checkout they sit in tools/ and the programs
+# in the default build tree, build/bin and build/tools.
+SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ -f "${SCRIPT_DIR%/*}/bin/checker" ]; then
+  GRADING_TREE=${SCRIPT_DIR%/*}
+  BUILD_HINT=''
+else
+  GRADING_TREE=${SCRIPT_DIR%/*}/build
+  BUILD_HINT=' (build first: cmake --preset release && cmake --build --preset release)'
+fi
+BIN_DIR=$GRADING_TREE/bin
+TOOLS_DIR=$GRADING_TREE/tools
 
 die() {
   echo "$PROGRAM: $*" >&2
@@ -49,7 +60,7 @@ check_contest_path() {
 }
 
 need_program() {
-  [ -x "$1" ] && [ -f "$1" ] || die "no program $1 (build first: cmake --preset release && cmake --build --preset release)"
+  [ -x "$1" ] && [ -f "$1" ] || die "no program $1$BUILD_HINT"
 }
 
 # Why a task name cannot be a file stem in the contest directory, or nothing.

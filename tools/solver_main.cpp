@@ -1,10 +1,9 @@
 // solver: an optimal placement for one test input, usable as the reference
 // output and as a perfect contestant's output.
-#include <fstream>
 #include <iostream>
 #include <string_view>
 
-#include "dosreader.h"
+#include "juryreader.h"
 #include "placement.h"
 
 namespace {
@@ -32,16 +31,16 @@ int main(int argc, char** argv) {
     Usage(std::cerr);
     return kExitUsage;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  if (!file) {
+  int openErrno = 0;
+  std::unique_ptr<tools::JuryReader> reader = tools::JuryReader::Open(argv[1], openErrno);
+  if (!reader) {
     std::cerr << "solver: cannot open " << argv[1] << "\n";
     return kExitUsage;
   }
-  tools::DosReader reader = tools::MakeDosReader(file);
-  tools::PlacementInput input = tools::ReadPlacementInput(reader);
-  if (reader.error) {
-    std::cerr << "solver: " << argv[1] << ": line " << reader.error->line << ": \""
-              << reader.error->token << "\" is not a number\n";
+  tools::PlacementInput input = tools::ReadPlacementInput(*reader);
+  if (reader->error()) {
+    std::cerr << "solver: " << argv[1] << ": line " << reader->error()->line << ": \""
+              << reader->error()->token << "\" is not a number\n";
     return kExitRefused;
   }
   std::vector<std::string> problems = tools::CheckLimits(input);
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
   // such an item earn its profit on no position, any number of times.
   if (!problems.empty()) {
     for (const std::string& p : problems) std::cerr << "solver: " << argv[1] << ": " << p << "\n";
-    if (reader.sawLoneLf)
+    if (reader->SawLoneLf())
       std::cerr << "solver: " << argv[1]
                 << ": lines end in LF alone, and the checker ends no line at a lone LF; convert "
                    "with unix2dos\n";

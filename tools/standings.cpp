@@ -285,7 +285,9 @@ std::string TimeText(int32_t ticks) {
   return textio::FormatReal(textio::TicksToSeconds(ticks), 2);
 }
 
-bool LoadStandingsContest(const std::string& contestDir, Standings& st, std::string& error) {
+bool LoadStandingsContest(const std::string& given, const std::string& contestDir, Standings& st,
+                          std::string& error) {
+  st.contest.given = given;
   textio::SetStopHook(ThrowStop);
   textio::SetEndHook(ThrowEnd);
   std::error_code ec;
@@ -331,9 +333,9 @@ bool LoadStandingsContest(const std::string& contestDir, Standings& st, std::str
   return true;
 }
 
-void LoadContestant(const std::string& dir, Standings& st) {
+void LoadContestant(const std::string& given, const std::string& dir, Standings& st) {
   Contestant c;
-  c.dir = dir;
+  c.dir = given;
   c.name = OwnName(dir);
   c.shown = DisplayName(c.name);
   std::error_code ec;

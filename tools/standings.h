@@ -27,7 +27,8 @@ struct StandingsTask {
 };
 
 struct StandingsContest {
-  std::string dir;
+  std::string given;  // the directory as given
+  std::string dir;    // made absolute
   std::vector<StandingsTask> tasks;
   int maxTotal = 0;
 };
@@ -80,11 +81,13 @@ struct Standings {
 
 // Loads the contest file as summary does; false with `error` set when
 // summary would stop on it or the directory cannot be used.
-bool LoadStandingsContest(const std::string& contestDir, Standings& st, std::string& error);
+bool LoadStandingsContest(const std::string& given, const std::string& contestDir, Standings& st,
+                          std::string& error);
 
-// Loads one contestant directory and appends it. Never stops: every problem
-// is recorded on the contestant. Changes the current directory.
-void LoadContestant(const std::string& dir, Standings& st);
+// Loads one contestant directory (`given` as named, `dir` made absolute) and
+// appends it. Never stops: every problem is recorded on the contestant.
+// Changes the current directory.
+void LoadContestant(const std::string& given, const std::string& dir, Standings& st);
 
 // Orders the contestants and sets their ranks (see ranking.h): a contestant
 // ranks only with every task read whole and its report, if any, agreeing.

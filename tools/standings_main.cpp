@@ -167,11 +167,11 @@ int main(int argc, char** argv) {
   tools::Standings st;
   st.fallback = fallback;
   std::string error;
-  if (!tools::LoadStandingsContest(absolute[0], st, error)) {
+  if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {
     std::cerr << "standings: " << error << "\n";
     return kExitUsage;
   }
-  for (std::size_t i = 1; i < absolute.size(); ++i) tools::LoadContestant(absolute[i], st);
+  for (std::size_t i = 1; i < absolute.size(); ++i) tools::LoadContestant(dirs[i], absolute[i], st);
   if (home >= 0) {
     if (fchdir(home) != 0) std::perror("standings: back to the starting directory");
     close(home);

@@ -300,7 +300,7 @@ std::string StandingsJson(const Standings& st) {
   out += ',';
   JsonStringField(out, "order", kTieRule);
   out += ",\"contest\":{";
-  JsonStringField(out, "directory", DisplayName(st.contest.dir));
+  JsonStringField(out, "directory", DisplayName(st.contest.given));
   out += ',';
   JsonIntField(out, "max_total", st.contest.maxTotal);
   out += ",\"tasks\":[";
@@ -426,12 +426,13 @@ body{font-family:sans-serif;margin:1.5em;color:#111;background:#fff}
 table{border-collapse:collapse;margin:.5em 0 1.5em}
 th,td{border:1px solid #999;padding:.2em .5em;text-align:left;vertical-align:top}
 td.n,th.n{text-align:right}
-th[data-sort]{cursor:pointer}
+th{white-space:nowrap}th[data-sort]{cursor:pointer}
 .unranked{color:#555;font-style:italic}
 .full{background:#d8f0d8}.part{background:#fbeec1}.none{background:#f6d3d3}.gone{background:#e6e6e6}
 .sign{font-weight:bold;margin-right:.3em}
-.msg{display:block;font-size:.85em}
-.time{display:block;font-size:.8em;color:#333}
+.msg{display:block;font-size:.8em;max-width:9em}
+.grid td{min-width:3.2em}
+.time,.run{font-size:.85em}
 .guessed{border-bottom:1px dotted #000}
 .problems li{margin:.2em 0}
 section{page-break-inside:avoid}
@@ -469,7 +470,7 @@ std::string StandingsHtml(const Standings& st) {
   out += "<title>Standings</title>\n<style>";
   out += kStyle;
   out += "</style></head><body>\n<h1>Standings</h1>\n<p>Contest: ";
-  Html(out, DisplayName(st.contest.dir));
+  Html(out, DisplayName(st.contest.given));
   out += ". ";
   Html(out, kTieRule);
   out += "</p>\n<table id=\"standings\"><thead><tr>";
@@ -498,7 +499,7 @@ std::string StandingsHtml(const Standings& st) {
     Cell(out, TotalCell(c), c.total ? std::to_string(*c.total) : "-1", true);
     Cell(out, std::to_string(st.contest.maxTotal), std::to_string(st.contest.maxTotal), true);
     out += "<td>";
-    Html(out, c.rank > 0 ? "" : (c.problems.empty() ? "not ranked" : "not ranked: see below"));
+    Html(out, Join(c.problems, "; "));
     out += "</td></tr>\n";
   }
   out += "</tbody></table>\n";
@@ -520,18 +521,16 @@ std::string StandingsHtml(const Standings& st) {
       out += "<h3>";
       Html(out, t.shown.utf8);
       out += ": " + HtmlText(TaskCell(o)) + " / " + std::to_string(t.max) + "</h3>\n";
-      out += "<table><thead><tr><th class=\"n\">Test</th>";
-      for (int k = 0; k < t.criteria; ++k)
-        out += "<th>Criterion " + std::to_string(k + 1) + "</th>";
-      out += "<th>Run</th></tr></thead><tbody>\n";
-      for (int j = 0; j < t.tests; ++j) {
-        std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
-        out += "<tr><td class=\"n\">" + std::to_string(j + 1) + "</td>";
-        for (int k = 0; k < t.criteria; ++k) {
+      out += "<table class=\"grid\"><thead><tr><th>Test</th>";
+      for (int j = 0; j < t.tests; ++j) out += "<th class=\"n\">" + std::to_string(j + 1) + "</th>";
+      out += "</tr></thead><tbody>\n";
+      for (int k = 0; k < t.criteria; ++k) {
+        out += "<tr><th>Criterion " + std::to_string(k + 1) + "</th>";
+        for (int j = 0; j < t.tests; ++j) {
           std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
           int points = t.points[place];
           if (!HasPlaces(o)) {
-            out += "<td class=\"gone\"><span class=\"sign\">?</span>not graded / " +
+            out += "<td class=\"gone\"><span class=\"sign\" title=\"not graded\">?</span>- / " +
                    std::to_string(points) + "</td>";
             continue;
           }
@@ -543,18 +542,27 @@ std::string StandingsHtml(const Standings& st) {
           out += v.word;
           out += "\">";
           out += v.sign;
-          out += "</span>" + std::to_string(o.earned[place]) + " / " + std::to_string(points);
+          out += "</span>" + std::to_string(o.earned[place]) + "/" + std::to_string(points);
           out += m.shown.guessed ? "<span class=\"msg guessed\" title=\"decoded by guess\">"
                                  : "<span class=\"msg\">";
           Html(out, m.shown.utf8);
-          out += "</span><span class=\"time\">";
-          Html(out, time.empty() ? "no time" : time + " s");
           out += "</span></td>";
         }
-        const std::optional<RunRecord>& run = RunOf(o, j);
-        out += "<td>";
-        if (run) Html(out, run->status);
-        out += "</td></tr>\n";
+        out += "</tr>\n";
+      }
+      out += "<tr><th>Time (s)</th>";
+      for (int j = 0; j < t.tests; ++j) {
+        std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
+        out += "<td class=\"n time\">" + HtmlText(time.empty() ? "-" : time) + "</td>";
+      }
+      out += "</tr>\n";
+      if (o.runs.present) {
+        out += "<tr><th>Run</th>";
+        for (int j = 0; j < t.tests; ++j) {
+          const std::optional<RunRecord>& run = RunOf(o, j);
+          out += "<td class=\"run\">" + HtmlText(run ? run->status : "-") + "</td>";
+        }
+        out += "</tr>\n";
       }
       out += "</tbody></table>\n";
     }

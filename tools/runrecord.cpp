@@ -23,6 +23,23 @@ bool SmallInteger(const JsonValue& v, int& out) {
   return true;
 }
 
+bool IsInteger(const JsonValue& v) {
+  return v.kind == JsonValue::Kind::kNumber && v.text.find_first_of(".eE") == std::string::npos;
+}
+
+// The kinds each known field may take; other fields pass as they are.
+bool KindFits(std::string_view field, const JsonValue& v) {
+  using Kind = JsonValue::Kind;
+  if (field == "suffix" || field == "status") return v.kind == Kind::kString;
+  if (v.kind == Kind::kNull) return field != "test";
+  if (field == "message") return v.kind == Kind::kString;
+  if (field == "cpu_s" || field == "wall_s") return v.kind == Kind::kNumber;
+  for (std::string_view known : kRunFields) {
+    if (field == known) return IsInteger(v);
+  }
+  return true;
+}
+
 }  // namespace
 
 const JsonValue* RunRecord::Field(std::string_view name) const {
@@ -37,6 +54,12 @@ std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::s
   if (!obj) return std::nullopt;
   RunRecord r;
   r.fields = std::move(*obj);
+  for (const auto& [key, value] : r.fields) {
+    if (!KindFits(key, value)) {
+      error = "\"" + key + "\" has a value of the wrong kind";
+      return std::nullopt;
+    }
+  }
   const JsonValue* test = r.Field("test");
   if (test == nullptr || !SmallInteger(*test, r.test) || r.test < 1 || r.test > tests) {
     error = "no test number in 1.." + std::to_string(tests);

@@ -35,13 +35,17 @@ TEST(RunRecord, RefusesWhatIsNoRecord) {
       {R"({"test": 1, "status": "OK"} x)", "text after the object"},
       {R"({"test": 0, "status": "OK"})", "no test number in 1..12"},
       {R"({"test": 13, "status": "OK"})", "no test number in 1..12"},
-      {R"({"test": "1", "status": "OK"})", "no test number in 1..12"},
+      {R"({"test": "1", "status": "OK"})", "\"test\" has a value of the wrong kind"},
       {R"({"test": 1, "status": "ok"})", "no known status"},
       {R"({"test": 1, "status": "OK", "x": [1]})", "bad value of \"x\""},
       {"{\"test\": 1, \"status\": \"OK\", \"m\": \"\xE1\"}", "bad value of \"m\""},
       {R"({"test": 1, "status": "OK", "m": "\ud800"})", "bad value of \"m\""},
       {R"({"test": 01, "status": "OK"})", "no ',' between members"},
       {R"([1])", "not an object"},
+      {R"({"test": 1, "status": "OK", "exitcode": 0.5})",
+       "\"exitcode\" has a value of the wrong kind"},
+      {R"({"test": 1, "status": "OK", "cpu_s": "1"})", "\"cpu_s\" has a value of the wrong kind"},
+      {R"({"test": 1, "status": null})", "\"status\" has a value of the wrong kind"},
   };
   for (const auto& c : cases) {
     std::string error;

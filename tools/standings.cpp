@@ -310,8 +310,9 @@ bool LoadStandingsContest(const std::string& given, const std::string& contestDi
     summary::LoadContestFile(s);
   } catch (const SummaryStop& stop) {
     CloseQuietly(s.input);
-    error = "summary stops on " + DisplayName(dir) + "/verseny.dat with " + StopText(stop) +
-            (stop.site.step == 1 ? ": is " + DisplayName(dir) + " the contest directory?" : "");
+    std::string shown = DisplayName(given);
+    error = "summary stops on " + shown + "/verseny.dat with " + StopText(stop) +
+            (stop.site.step == 1 ? ": is " + shown + " the contest directory?" : "");
     return false;
   }
   st.contest.maxTotal = s.maxTotal;

@@ -357,7 +357,7 @@ std::string StandingsJson(const Standings& st) {
       const StandingsTask& t = st.contest.tasks[i];
       const TaskOutcome& o = c.tasks[i];
       if (i > 0) out += ',';
-      out += '{';
+      out += "\n {";
       JsonStringField(out, "name", t.shown.utf8);
       out += ',';
       JsonStringField(out, "state", TaskStateName(o.state));

@@ -48,13 +48,13 @@ placement::PlacementCheck& Check() {
 
 void ResetChecker() {
   harness::HarnessState& h = state;
-  Drop(h.contestFile);
+  textio::AbandonText(h.contestFile);
   Drop(h.programFile);
   Drop(h.timeFile);
-  Drop(h.contestantOutput);
-  Drop(h.testInput);
-  Drop(h.referenceOutput);
-  Drop(h.gradeFile);
+  textio::AbandonText(h.contestantOutput);
+  textio::AbandonText(h.testInput);
+  textio::AbandonText(h.referenceOutput);
+  textio::AbandonText(h.gradeFile);
   h = kZero;
 }
 

@@ -72,7 +72,7 @@ void ReadEntry(HarnessState& h, TextFile& f) {
   textio::String255 name = textio::ReadString<255>(f);
   textio::SkipLine(f);
   textio::CheckStep(Site(kNameLine));
-  bool own = textio::UpCase(name) == h.taskName;
+  bool own = IsTaskEntry(name, h.taskName);
   if (own) h.taskName = name;
 
   textio::Real6 timeLimit = textio::ReadReal(f);

@@ -22,8 +22,7 @@ using textio::String255;
 
 using enum textio::stops::PreparationStep;
 
-constexpr std::string_view kSuffixes = "123456789abcdefghijk";
-static_assert(kSuffixes.size() == kTestPlaces);
+static_assert(kTestSuffixes.size() == kTestPlaces);
 
 constexpr uint16_t kTimeRecordSize = 4;
 constexpr int32_t kFlaggedTime = 999;
@@ -71,7 +70,7 @@ bool WithinTimeLimit(const HarnessState& h, int32_t ticks) {
 
 uint8_t TestSuffix(int32_t test) {
   if (test < 1 || test > kTestPlaces) textio::RunStop(textio::kErrorRange, Site(kSuffix));
-  return static_cast<uint8_t>(kSuffixes[static_cast<std::size_t>(test - 1)]);
+  return static_cast<uint8_t>(kTestSuffixes[static_cast<std::size_t>(test - 1)]);
 }
 
 bool PrepareTest(HarnessState& h) {

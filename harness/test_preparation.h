@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "harness/harness_state.h"
 
 namespace harness {
+
+// The characters that name test cases 1..20 in file names.
+inline constexpr std::string_view kTestSuffixes = "123456789abcdefghijk";
 
 // The character that names test case `test` in file names: "1".."9" for
 // 1..9, "a".."k" for 10..20. Outside 1..20 the program stops with 201.

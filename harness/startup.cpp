@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "harness/contest_file.h"
-#include "harness/harness_state.h"
+#include "harness/messages.h"
 #include "harness/results.h"
 #include "textio/ioerror.h"
 #include "textio/params.h"
@@ -27,8 +27,6 @@ enum Step : uint16_t {
 constexpr StopSite Site(Step step) { return {kModule, step}; }
 
 constexpr uint16_t kProgramRecordSize = 128;
-// Code page 1250: á = E1.
-constexpr const char* kNoProgramMessage = "HIBA: nincs EXE \xE1llom\xE1ny!";
 
 }  // namespace
 
@@ -46,20 +44,19 @@ OwnPath SplitOwnPath(const textio::String255& path) {
   return r;
 }
 
-void LoadTask() {
-  HarnessState& h = Harness();
+void LoadTask(HarnessState& h) {
   OwnPath own = SplitOwnPath(textio::ProgramParam(0));
   h.programDir = own.programDir;
   h.taskName = own.ownName;
 
   textio::OpenRead(h.contestFile, textio::Join(h.programDir, textio::String255("verseny.dat")));
   if (textio::TakeIoError() != 0) {
-    textio::WriteString(textio::Output(), "verseny.dat file does not exist");
+    textio::WriteString(textio::Output(), kContestFileMissingLine);
     textio::WriteLineEnd(textio::Output());
     textio::CheckStep(Site(kNoContestFileLine));
     textio::EndProgram(1);
   }
-  SearchContestFile(h.contestFile);
+  SearchContestFile(h, h.contestFile);
   textio::CloseText(h.contestFile);
   textio::CheckStep(Site(kCloseContestFile));
 
@@ -68,7 +65,7 @@ void LoadTask() {
   if (textio::TakeIoError() != 0) {
     // Stored directly: CurrentTest is not yet a test case.
     h.messages[0][0] = textio::String80(kNoProgramMessage);
-    FinishRun();
+    FinishRun(h);
   }
   textio::CloseRecordFile(h.programFile);
   textio::CheckStep(Site(kCloseProgram));

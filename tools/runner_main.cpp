@@ -487,12 +487,13 @@ int main(int argc, char** argv) {
   tools::InstallStopHandlers();
 
   const std::string contestPath = o.contestDir + "/verseny.dat";
-  std::ifstream contestStream(contestPath, std::ios::binary);
-  if (!contestStream) {
+  int openErrno = 0;
+  std::unique_ptr<tools::JuryReader> contestReader = tools::JuryReader::Open(contestPath, openErrno);
+  if (!contestReader) {
     std::cerr << "runner: cannot open " << contestPath << "\n";
     return kExitUsage;
   }
-  const tools::ContestFile contest = tools::ReadContestFile(contestStream);
+  const tools::ContestFile contest = tools::ReadContestFile(*contestReader);
   if (contest.error) {
     std::cerr << "runner: " << contestPath << ": line " << contest.error->line << ": \""
               << contest.error->token << "\" is not a number\n";
@@ -521,7 +522,7 @@ int main(int argc, char** argv) {
   }
   if (entry->testCount < 1 || entry->testCount > tools::kMaxTests) {
     std::cerr << "runner: " << contestPath << ": " << entry->name << " has " << entry->testCount
-              << " test cases; 1 to 20 can be run\n";
+              << " test cases; 1 to " << tools::kMaxTests << " can be run\n";
     return kExitUsage;
   }
 

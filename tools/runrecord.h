@@ -1,43 +1,46 @@
-// The runner's record TASK.run: one JSON object per line, one line per test
-// case, with the run's status and measurements.
+// The run record TASK.run: one JSON object per line, one line per test case,
+// for the people and tools that read how each run went.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
-
-#include "json.h"
 
 namespace tools {
 
-// The statuses a record may hold.
-inline constexpr std::string_view kRunStatuses[] = {"OK", "RE", "SG", "TO", "ML", "OL", "XX"};
-
-// The fields a standings shows, in this order; a record may hold more.
-inline constexpr std::string_view kRunFields[] = {
-    "test",   "suffix",      "status",       "exitcode", "signal",   "cpu_s",
-    "wall_s", "max_rss_kib", "output_bytes", "ticks",    "run_flag", "message"};
-
-struct RunRecord {
-  int test = 0;        // 1-based
-  std::string status;  // one of kRunStatuses
-  JsonObject fields;   // the whole line as read
-  const JsonValue* Field(std::string_view name) const;
+// How one test case's run ended, as the record names it.
+enum class RunStatus {
+  kOk,             // exit code 0
+  kRuntimeError,   // RE: a non-zero exit code, or the program could not be started
+  kSignalled,      // SG: ended by a signal of its own
+  kTimedOut,       // TO: CPU limit or wall-clock guard
+  kMemoryLimit,    // ML
+  kOutputLimit,    // OL
+  kRunnerFailure,  // XX: the runner's own failure, never the program's
 };
 
-struct RunRecords {
-  bool present = false;                          // the file exists
-  std::vector<std::optional<RunRecord>> byTest;  // [test - 1]
-  std::vector<std::string> problems;             // lines that could not be taken, and why
+const char* StatusCode(RunStatus status);
+
+struct RunRecordLine {
+  int32_t test = 0;
+  char suffix = '?';
+  RunStatus status = RunStatus::kRunnerFailure;
+  std::optional<int> exitCode;
+  std::optional<int> signal;
+  std::optional<int64_t> cpuNanos;
+  std::optional<int64_t> wallNanos;
+  std::optional<int64_t> maxRssKiB;
+  int64_t outputBytes = 0;
+  std::optional<int32_t> ticks;
+  int32_t runFlag = -1;
+  bool sandboxed = true;
+  std::string message;
 };
 
-// One line; nullopt with `error` set when it is no record: not a flat JSON
-// object, no integer "test" in 1..tests, no known "status".
-std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::string& error);
+// One line, ending in LF.
+std::string FormatRecordLine(const RunRecordLine& line);
 
-// Reads `path` when it exists. A test case recorded twice keeps its last
-// line and says so; an unreadable file is one problem.
-RunRecords ReadRunRecords(const std::string& path, int tests);
+// Seconds with three decimals, from nanoseconds, by integer arithmetic.
+std::string SecondsText(int64_t nanos);
 
 }  // namespace tools

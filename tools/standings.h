@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runrecord.h"
+#include "runrecordread.h"
 #include "textdecode.h"
 
 namespace tools {

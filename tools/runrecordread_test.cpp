@@ -1,4 +1,4 @@
-#include "runrecord.h"
+#include "runrecordread.h"
 
 #include <gtest/gtest.h>
 

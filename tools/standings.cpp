@@ -16,11 +16,12 @@
 #include "summary/report.h"
 #include "summary/tables.h"
 #include "summary/texts.h"
+#include "textio/errors.h"
 #include "textio/extended.h"
 #include "textio/ioerror.h"
-#include "textio/oserror.h"
 #include "textio/realformat.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 #include "textio/textfile.h"
 
 namespace tools {
@@ -51,11 +52,23 @@ summary::SummaryState& State() {
   return s;
 }
 
-// The stop line as summary would show it, without its full stop.
+// The stop line as summary would show it, without its full stop, and what
+// the error and the step mean.
 std::string StopText(const SummaryStop& stop) {
   char line[40];
   int n = textio::FormatStopLine(stop.error, stop.site, line);
-  return std::string(line, static_cast<std::size_t>(n > 3 ? n - 3 : 0));
+  std::string text(line, static_cast<std::size_t>(n > 3 ? n - 3 : 0));
+  std::string why;
+  if (const textio::ErrorEntry* e = textio::FindError(stop.error)) why = e->name;
+  if (std::optional<textio::stops::StopStep> step = textio::stops::FindStopStep(stop.site)) {
+    why += (why.empty() ? "while " : ", while ") + std::string(step->step->meaning);
+  }
+  return why.empty() ? text : text + " (" + why + ")";
+}
+
+std::string OpenErrorText(uint16_t error) {
+  const textio::ErrorEntry* e = textio::FindError(error);
+  return "error " + std::to_string(error) + (e != nullptr ? ": " + std::string(e->name) : "");
 }
 
 void CloseQuietly(textio::TextFile& f) {
@@ -137,8 +150,7 @@ TaskOutcome LoadTask(Standings& st, std::size_t ti) {
     uint16_t error = summary::LoadGradeFile(s, static_cast<uint32_t>(ti + 1));
     if (error != 0) {
       o.state = TaskState::kMissing;
-      o.reason = file + " cannot be opened (error " + std::to_string(error) +
-                 (error == textio::kErrorFileNotFound ? ": no such file" : "") + ")";
+      o.reason = file + " cannot be opened (" + OpenErrorText(error) + ")";
       return o;
     }
   } catch (const SummaryStop& stop) {

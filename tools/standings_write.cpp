@@ -229,8 +229,7 @@ std::string StandingsText(const Standings& st) {
   bool heading = false;
   for (const Contestant& c : st.contestants) {
     if (c.problems.empty()) continue;
-    if (!heading)
-      out += "\nNotes (a contestant without a rank has no figure summary would stand by):\n";
+    if (!heading) out += "\nNotes:\n";
     heading = true;
     for (const std::string& p : c.problems) out += "  " + c.shown + ": " + p + "\n";
   }

@@ -370,7 +370,7 @@ TEST_F(Example, FaultsAreListedWithTheirReasons) {
                    With(Args(), {"nogrd", "cut", "stops", "stale"})));
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_EQ(r.out,
-            "standings: stale: POLC.GRD cannot be opened (error 2: no such file)\n"
+            "standings: stale: POLC.GRD cannot be opened (error 2: file not found)\n"
             "standings: stale: EREDMENY.TXT says 36, but summary would write no report from "
             "these grade files: is it from an earlier run?\n"
             "standings: 4 of 10 contestants have no rank; the notes say why\n");
@@ -382,13 +382,14 @@ TEST_F(Example, FaultsAreListedWithTheirReasons) {
                        "   -  stops            21  stopped      -   66\n"),
            std::string("  cut: POLC.GRD ends after 13 of its 27 lines: did its checker stop while "
                        "writing it?\n"),
-           std::string("  nogrd: VASAR.GRD cannot be opened (error 2: no such file)\n"),
-           "  stops: summary stops reading VASAR.GRD: " + stopLine + "\n",
+           std::string("  nogrd: VASAR.GRD cannot be opened (error 2: file not found)\n"),
+           "  stops: summary stops reading VASAR.GRD: " + stopLine +
+               " (range check error, while testing a result (0..65535))\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
   std::string csv = Read(root() / "s.csv");
-  EXPECT_NE(csv.find(",nogrd,15,,,66,VASAR.GRD cannot be opened (error 2: no such file)\r\n"),
+  EXPECT_NE(csv.find(",nogrd,15,,,66,VASAR.GRD cannot be opened (error 2: file not found)\r\n"),
             std::string::npos)
       << csv;
   if (HavePython("jsonschema")) {
@@ -454,8 +455,9 @@ TEST(Standings, RefusesWhatItCannotUse) {
   } cases[] = {
       {{}, "standings: give the contest directory and at least one contestant directory\n"},
       {{"nowhere", "anna"},
-       "standings: summary stops on nowhere/verseny.dat with Runtime error 003 at 0041:0001: is "
-       "nowhere the contest directory?\n"},
+       "standings: summary stops on nowhere/verseny.dat with Runtime error 003 at 0041:0001 "
+       "(directory not found, while opening the contest file): is nowhere the contest "
+       "directory?\n"},
       {{"--codepage", "437", "x", "y"}, "standings: --codepage takes 852 or 1250, not 437\n"},
       {{"--bogus", "x", "y"}, "standings: unknown option --bogus\n"},
       {{"--report", "anna", "x"},

@@ -275,7 +275,8 @@ TEST(GradeAll, ParallelEqualsSerial) {
   EXPECT_NE(serial[3], serial[0]);  // c1's wrong total shows
 }
 
-// With --run the contestant's program is run first, through the runner.
+// With --run the contestant's program is run first, through the runner,
+// with a progress line per test case.
 TEST(GradeOne, RunsThePrograms) {
   Contest1 c("POLC");
   blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
@@ -284,9 +285,15 @@ TEST(GradeOne, RunsThePrograms) {
   fs::remove(anna / "POLC.st1");
   blackbox::WriteFile(anna / "POLC.exe", "#!/bin/sh\nprintf '7\\n1\\n1 1\\n'\n");
   fs::permissions(anna / "POLC.exe", fs::perms::owner_all);
-  Result r = Drive("grade-one", {"--run", "--screen", (c.dir / "anna.txt").string(),
-                                 c.contest.string(), anna.string()});
-  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const Split r = DriveApart("grade-one", {"--run", "--screen", (c.dir / "anna.txt").string(),
+                                           c.contest.string(), anna.string()});
+  if (r.exitCode == 1 && r.err.find("can set up no box") != std::string::npos)
+    GTEST_SKIP() << "the runner cannot set up its sandbox here:\n" << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The driver's line names the contestant; stamp's names the test case.
+  const std::string stamp = "anna: POLC\n                     1. tesztesetre. (Id\x8b= ";
+  EXPECT_EQ(r.out.substr(0, stamp.size()), stamp) << blackbox::Escape(r.out);
+  EXPECT_NE(r.out.find(")...\r\nPOLC test 1: OK, "), std::string::npos) << blackbox::Escape(r.out);
   EXPECT_EQ(blackbox::ReadFile(anna / "POLC.ki1"), kAnswer);
   // The time is measured, so it may reach a tick or more on a loaded
   // machine; everything before it is exact.

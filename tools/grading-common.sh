@@ -244,9 +244,13 @@ grade_contestant() {
     for task in "${TASKS[@]}"; do
       printf '%s: %s\n' "$label" "$task"
       rc=0
-      "$TOOLS_DIR/runner" "$contest" "$task" "$contestant" >/dev/null || rc=$?
+      # Its lines, and stamp's before each test case, to standard output.
+      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" "$contest" "$task" "$contestant" || rc=$?
       case $rc in
         0 | 2) ;; # 2: no program; the checker records that itself
+        4)
+          contestant_failed "the runner can set up no box here for $task (its message above)"
+          ;;
         130)
           contestant_failed "interrupted while running $task"
           return 1

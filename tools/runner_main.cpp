@@ -48,9 +48,8 @@ struct Options {
   std::string contestantDir;
 };
 
-void Usage() {
-  std::cerr
-      << "usage: runner [--raw] [--grace-ms=N] [--max-output=BYTES] CONTESTDIR TASK CONTESTANTDIR\n"
+void Usage(std::ostream& out) {
+  out << "usage: runner [--raw] [--grace-ms=N] [--max-output=BYTES] CONTESTDIR TASK CONTESTANTDIR\n"
          "\n"
          "Runs CONTESTANTDIR/TASK.exe once per test case of TASK in CONTESTDIR/verseny.dat,\n"
          "in CONTESTANTDIR, with CONTESTDIR/TASK.be<s> as standard input. Stores standard\n"
@@ -195,9 +194,13 @@ bool RunTest(const Options& o, const std::string& stem, const std::string& progr
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    Usage(std::cout);
+    return 0;
+  }
   std::optional<Options> parsed = ParseOptions(argc, argv);
   if (!parsed) {
-    Usage();
+    Usage(std::cerr);
     return kExitUsage;
   }
   const Options& o = *parsed;

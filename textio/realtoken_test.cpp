@@ -274,7 +274,8 @@ TEST(ScanRealToken, EachRuleIsAField) {
   for (const Case& c : cases) {
     EXPECT_EQ(ScanRealToken(Bytes(c.text), *c.rules).has_value(), c.accepted) << c.text;
   }
-  const std::optional<RealSyntax> s = ScanRealToken(Bytes("-12.345e2"), kCheckerRealRules);
+  const std::string text = "-12.345e2";  // the parts point into it
+  const std::optional<RealSyntax> s = ScanRealToken(Bytes(text), kCheckerRealRules);
   ASSERT_TRUE(s);
   EXPECT_TRUE(s->negative);
   EXPECT_EQ(std::string(s->digits.begin(), s->digits.end()), "12.345");

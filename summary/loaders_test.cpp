@@ -10,6 +10,7 @@
 #include "range.h"
 #include "stopsite.h"
 #include "tables.h"
+#include "textio/errors.h"
 #include "textio/params.h"
 #include "textio/testing.h"
 #include "texts.h"
@@ -90,20 +91,22 @@ TEST(LoadContest, EachBadFileStopsAtItsStep) {
   const Case cases[] = {
       {"no verseny.dat", "", 2, LoadStep::kOpenContest},
       {"bad task count", "x\r\n", 106, LoadStep::kReadTaskCount},
-      {"task count beyond 16 bits", "65536\r\n", kErrorRange, LoadStep::kTaskCountRange},
-      {"a sixth task", Tasks(6), kErrorRange, LoadStep::kTaskMaxIndex},
+      {"task count beyond 16 bits", "65536\r\n", textio::kErrorRange, LoadStep::kTaskCountRange},
+      {"a sixth task", Tasks(6), textio::kErrorRange, LoadStep::kTaskMaxIndex},
       {"bad time limit", "1\r\nA\r\n1x\r\n1\r\n1\r\n1\r\n", 106, LoadStep::kReadTimeLimit},
       {"time limit beyond the 6-byte real", "1\r\nA\r\n1E39\r\n1\r\n1\r\n1\r\n", 205,
        LoadStep::kStoreTimeLimit},
-      {"256 test cases", entry + "256\r\n1\r\n", kErrorRange, LoadStep::kTestCountRange},
-      {"negative criteria", entry + "1\r\n-1\r\n", kErrorRange, LoadStep::kCriterionCountRange},
+      {"256 test cases", entry + "256\r\n1\r\n", textio::kErrorRange, LoadStep::kTestCountRange},
+      {"negative criteria", entry + "1\r\n-1\r\n", textio::kErrorRange,
+       LoadStep::kCriterionCountRange},
       {"bad point", entry + "2\r\n1\r\n1 +\r\n", 106, LoadStep::kReadPoints},
-      {"point beyond 16 bits", entry + "1\r\n1\r\n32768\r\n", kErrorRange, LoadStep::kPointsRange},
+      {"point beyond 16 bits", entry + "1\r\n1\r\n32768\r\n", textio::kErrorRange,
+       LoadStep::kPointsRange},
       // Past the end of the file every point reads as 0.
-      {"a 16th test case", entry + "16\r\n1\r\n", kErrorRange, LoadStep::kStorePoints},
-      {"task maximum overflows", entry + "2\r\n1\r\n32767 1\r\n", kErrorOverflow,
+      {"a 16th test case", entry + "16\r\n1\r\n", textio::kErrorRange, LoadStep::kStorePoints},
+      {"task maximum overflows", entry + "2\r\n1\r\n32767 1\r\n", textio::kErrorOverflow,
        LoadStep::kAddTaskMax},
-      {"negative total", entry + "1\r\n1\r\n-1\r\n", kErrorRange, LoadStep::kAddMaxTotal},
+      {"negative total", entry + "1\r\n1\r\n-1\r\n", textio::kErrorRange, LoadStep::kAddMaxTotal},
   };
   for (const Case& c : cases) {
     Loading l;
@@ -156,10 +159,10 @@ TEST(LoadGrades, EachBadGradeFileStopsAtItsStep) {
   // One task of two criteria worth 1 and 0 points on one test case.
   const Case cases[] = {
       {"bad result", "x\r\n", 106, LoadStep::kReadResult},
-      {"negative result", "-1\r\n", kErrorRange, LoadStep::kResultRange},
-      {"result beyond 16 bits", "65536\r\n", kErrorRange, LoadStep::kResultRange},
+      {"negative result", "-1\r\n", textio::kErrorRange, LoadStep::kResultRange},
+      {"result beyond 16 bits", "65536\r\n", textio::kErrorRange, LoadStep::kResultRange},
       // Worth 1 point, a result above 32767 is in range but its product is not.
-      {"product beyond 16 bits", "32768\r\n", kErrorRange, LoadStep::kEarnedProduct},
+      {"product beyond 16 bits", "32768\r\n", textio::kErrorRange, LoadStep::kEarnedProduct},
       {"bad time", "1\r\n1\r\na\r\nb\r\n1x\r\n", 106, LoadStep::kReadTime},
   };
   for (const Case& c : cases) {

@@ -29,6 +29,10 @@ void LoadResults(SummaryState& s, std::size_t ti, uint32_t task) {
   for (uint32_t k = 1; k <= criteria; ++k) {
     for (uint32_t j = 1; j <= tests; ++j) {
       int32_t result = textio::ReadInteger(s.input);
+      // The range test comes before the step's end: a malformed token is
+      // tested as 0, which passes, and then stops with 106. A result may be
+      // 0..65535, though one above 32767 fails the product test unless its
+      // points are 0.
       TestRange(result, 0, UINT16_MAX, Site(LoadStep::kResultRange));
       CheckStep(Site(LoadStep::kReadResult));
       textio::StopSite store = Site(LoadStep::kStoreEarned);

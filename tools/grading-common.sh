@@ -10,16 +10,18 @@ fi
 export LC_ALL=C  # a-z/A-Z case folding only, bytes compared as bytes
 unset CDPATH     # cd takes a relative name as below the current directory
 
-# Where the programs are, found from these scripts' own place: installed,
-# the scripts sit in PREFIX/lib/grading/tools with the programs in
-# PREFIX/lib/grading/bin; in a checkout they sit in tools/ and the programs
-# in the default build tree, build/bin and build/tools.
+# Where the programs are, found from these scripts' own place. Installed,
+# the scripts sit in PREFIX/lib/grading/tools, the programs in
+# PREFIX/lib/grading/bin and the example in PREFIX/share/grading. In a checkout the scripts sit in tools/ and the
+# programs in the default build tree, build/bin and build/tools.
 SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ -f "${SCRIPT_DIR%/*}/bin/checker" ]; then
   GRADING_TREE=${SCRIPT_DIR%/*}
+  SHARE_DIR=${GRADING_TREE%/lib/grading}/share/grading
   BUILD_HINT=''
 else
   GRADING_TREE=${SCRIPT_DIR%/*}/build
+  SHARE_DIR=${SCRIPT_DIR%/*}
   BUILD_HINT=' (build first: cmake --preset release && cmake --build --preset release)'
 fi
 BIN_DIR=$GRADING_TREE/bin

@@ -1,6 +1,7 @@
 // solver: an optimal placement for one test input, usable as the reference
 // output and as a perfect contestant's output.
 #include <iostream>
+#include <string_view>
 
 #include "juryreader.h"
 #include "placement.h"
@@ -10,18 +11,24 @@ namespace {
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
-void Usage() {
-  std::cerr << "usage: solver TESTINPUT\n"
-               "Writes the optimal total profit, the number of placements and one\n"
-               "\"item start\" line per placement to standard output, each line ending\n"
-               "in CR LF. Refuses input outside the task's limits (exit code 1).\n";
+void Usage(std::ostream& out) {
+  out << "usage: solver TESTINPUT\n"
+         "Writes the optimal total profit, the number of placements and one\n"
+         "\"item start\" line per placement to standard output, each line ending\n"
+         "in CR LF. Exit code 0 when solved, 1 when the input is outside the task's\n"
+         "limits (one line per problem on standard error), 2 on bad arguments or a\n"
+         "file that cannot be opened.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    Usage(std::cout);
+    return 0;
+  }
   if (argc != 2) {
-    Usage();
+    Usage(std::cerr);
     return kExitUsage;
   }
   int openErrno = 0;

@@ -12,18 +12,18 @@ namespace {
 constexpr int kExitProblems = 1;
 constexpr int kExitUsage = 2;
 
-void Usage() {
-  std::cerr << "usage: validator input TESTINPUT [REFERENCE]\n"
-               "       validator contest VERSENYDAT\n"
-               "       validator task CONTESTDIR TASK\n"
-               "\n"
-               "input:   checks a placement test input (line ends, layout, limits) and, when\n"
-               "         given, its reference output against the solver's optimum.\n"
-               "contest: checks verseny.dat (line ends, layout, limits).\n"
-               "task:    checks CONTESTDIR/verseny.dat and every test input and reference\n"
-               "         output of TASK in it.\n"
-               "Prints one line per problem; exit code 0 when all is sound, 1 when a\n"
-               "problem was found, 2 on bad arguments or a file that cannot be opened.\n";
+void Usage(std::ostream& out) {
+  out << "usage: validator input TESTINPUT [REFERENCE]\n"
+         "       validator contest VERSENYDAT\n"
+         "       validator task CONTESTDIR TASK\n"
+         "\n"
+         "input:   checks a placement test input (line ends, layout, limits) and, when\n"
+         "         given, its reference output against the solver's optimum.\n"
+         "contest: checks verseny.dat (line ends, layout, limits).\n"
+         "task:    checks CONTESTDIR/verseny.dat and every test input and reference\n"
+         "         output of TASK in it.\n"
+         "Prints one line per problem; exit code 0 when all is sound, 1 when a\n"
+         "problem was found, 2 on bad arguments or a file that cannot be opened.\n";
 }
 
 struct Report {
@@ -89,6 +89,10 @@ void CheckTask(const std::string& dir, const std::string& task, Report& report) 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   Report report;
+  if (args.size() == 1 && args[0] == "--help") {
+    Usage(std::cout);
+    return 0;
+  }
   if (args.size() == 2 && args[0] == "input") {
     CheckInput(args[1], nullptr, report);
   } else if (args.size() == 3 && args[0] == "input") {
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
   } else if (args.size() == 3 && args[0] == "task") {
     CheckTask(args[1], args[2], report);
   } else {
-    Usage();
+    Usage(std::cerr);
     return kExitUsage;
   }
   if (report.unreadable) return kExitUsage;

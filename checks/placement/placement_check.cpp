@@ -4,27 +4,19 @@
 #include <string_view>
 
 #include "checks/placement/messages.h"
-#include "harness/run_tables.h"
+#include "textio/errors.h"
 #include "textio/ioerror.h"
 #include "textio/read.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 #include "textio/textfile.h"
 
 namespace placement {
 namespace {
 
-using textio::StopSite;
 using textio::TextFile;
 
-constexpr uint16_t kModule = 0x0031;
-enum Step : uint16_t {
-  kTestInputHeader = 1,
-  kItemLine = 2,
-  kReferenceLine = 3,
-  kItemPlace = 4,
-  kPeek = 5,
-};
-constexpr StopSite Site(Step step) { return {kModule, step}; }
+using enum textio::stops::PlacementStep;
 
 constexpr int16_t kProfitCriterion = 1;
 constexpr int16_t kPlacementCriterion = 2;
@@ -53,7 +45,7 @@ TestInputHeader ReadTestInput(PlacementState& s, TextFile& in) {
     bool ended = textio::TextEnded(in);
     textio::CheckStep(Site(kPeek));
     if (ended) break;
-    if (j > kItemPlaces) textio::RunStop(harness::kRangeError, Site(kItemPlace));
+    if (j > kItemPlaces) textio::RunStop(textio::kErrorRange, Site(kItemPlace));
     int32_t length = textio::ReadInteger(in);
     int32_t lastPosition = textio::ReadInteger(in);
     int32_t profit = textio::ReadInteger(in);

@@ -72,6 +72,9 @@ void ReadEntry(HarnessState& h, TextFile& f) {
   textio::String255 name = textio::ReadString<255>(f);
   textio::SkipLine(f);
   textio::CheckStep(Site(kNameLine));
+  // Compared with TaskName as the last match left it, not with the own name:
+  // a later entry of the same name takes over only when the earlier name
+  // line had no small letters.
   bool own = IsTaskEntry(name, h.taskName);
   if (own) h.taskName = name;
 

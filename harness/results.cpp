@@ -82,6 +82,9 @@ void WriteGradeFile(HarnessState& h) {
 }
 
 void FinishRun(HarnessState& h) {
+  // Only after the last test case: from start-up (CurrentTest 0) there is
+  // nothing to close, unless the task has no test cases and the close is
+  // harmless.
   if (h.currentTest == h.runTestCount) CloseTestFiles(h);
   WriteGradeFile(h);
   textio::EndProgram(0);

@@ -5,6 +5,7 @@
 
 #include "harness/contest_file.h"
 #include "harness/harness_state.h"
+#include "harness/messages.h"
 #include "harness/results.h"
 #include "textio/ioerror.h"
 #include "textio/params.h"
@@ -27,8 +28,6 @@ enum Step : uint16_t {
 constexpr StopSite Site(Step step) { return {kModule, step}; }
 
 constexpr uint16_t kProgramRecordSize = 128;
-// Code page 1250: á = E1.
-constexpr const char* kNoProgramMessage = "HIBA: nincs EXE \xE1llom\xE1ny!";
 
 }  // namespace
 
@@ -54,7 +53,7 @@ void LoadTask() {
 
   textio::OpenRead(h.contestFile, textio::Join(h.programDir, textio::String255("verseny.dat")));
   if (textio::TakeIoError() != 0) {
-    textio::WriteString(textio::Output(), "verseny.dat file does not exist");
+    textio::WriteString(textio::Output(), kContestFileMissingLine);
     textio::WriteLineEnd(textio::Output());
     textio::CheckStep(Site(kNoContestFileLine));
     textio::EndProgram(1);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "harness/harness_state.h"
+#include "harness/messages.h"
 #include "harness/run_tables.h"
 #include "textio/ioerror.h"
 #include "textio/lenstring.h"
@@ -36,17 +37,6 @@ static_assert(kSuffixes.size() == kTestPlaces);
 
 constexpr uint16_t kTimeRecordSize = 4;
 constexpr int32_t kFlaggedTime = 999;
-
-// Screen lines (ASCII) and stored messages (code page 1250: o" = F5,
-// u' = FA, e' = E9, a' = E1). Wording and blanks differ on purpose.
-constexpr std::string_view kTimeFileLine = "Testlib error: Time file not found";
-constexpr std::string_view kTimeFileMessage = "TEST ERROR: Time file not found";
-constexpr std::string_view kTimeLimitMessage = "HIBA: Id\xF5limit t\xFAll\xE9p\xE9s";
-constexpr std::string_view kNoOutputMessage = "HIBA: Nincs output \xE1llom\xE1ny";
-constexpr std::string_view kTestInputLine = "Testlib error:Test input not found";
-constexpr std::string_view kTestInputMessage = "TEST ERROR: Test input not found";
-constexpr std::string_view kReferenceLine = "Testlib error:Test outpout not found";
-constexpr std::string_view kReferenceMessage = "TEST ERROR: Test output not found";
 
 // 5.0 and 91.0 as their six bytes: seconds = ticks x 5 / 91.
 constexpr std::array<uint8_t, 6> kFiveBytes = {0x83, 0x00, 0x00, 0x00, 0x00, 0x20};

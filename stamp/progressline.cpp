@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "textio/write.h"
+#include "texts.h"
 
 namespace stamp {
 
@@ -19,7 +20,7 @@ void WriteProgressLine(textio::TextFile& out, const textio::String255& label, Ti
   using textio::WriteString;
   WriteString(out, "", 21);
   WriteString(out, label);
-  WriteString(out, ". tesztesetre. (Id\x8B= ");  // 0x8B: o with double acute, code page 852
+  WriteString(out, kProgressText);
   WriteInteger(out, t.hour, 2);
   WriteString(out, ":");
   WriteInteger(out, t.minute, 2);

@@ -3,7 +3,10 @@
 // report file.
 #pragma once
 
+#include <array>
 #include <string_view>
+
+#include "textio/codepage.h"
 
 namespace summary {
 
@@ -16,5 +19,17 @@ inline constexpr std::string_view kScoreTotalText852 = "\x99sszpontsz\xA0m = ";
 inline constexpr std::string_view kMessageHeading = "\xC9rt\xE9kel\xE9si \xFCzenetek:";
 // "Futási idő(mp)/teszteset:" (1250).
 inline constexpr std::string_view kTimesHeading = "Fut\xE1si id\xF5(mp)/teszteset:";
+
+// The texts above by where they go, for tools that show these bytes in
+// another encoding.
+inline constexpr std::array<textio::CodedText, 2> kScreenTexts = {{
+    {kMissingGradeText, textio::CodePage::k852},
+    {kScoreTotalText852, textio::CodePage::k852},
+}};
+inline constexpr std::array<textio::CodedText, 3> kReportTexts = {{
+    {kScoreTotalText1250, textio::CodePage::k1250},
+    {kMessageHeading, textio::CodePage::k1250},
+    {kTimesHeading, textio::CodePage::k1250},
+}};
 
 }  // namespace summary

@@ -9,9 +9,20 @@ if ((BASH_VERSINFO[0] < 5 || (BASH_VERSINFO[0] == 5 && BASH_VERSINFO[1] < 1))); 
 fi
 export LC_ALL=C  # a-z/A-Z case folding only, bytes compared as bytes
 
-GRADING_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BIN_DIR=$GRADING_ROOT/build/bin
-TOOLS_DIR=$GRADING_ROOT/build/tools
+# Where the programs are, found from these scripts' own place: installed,
+# the scripts sit in PREFIX/lib/grading/tools with the programs in
+# PREFIX/lib/grading/bin; in a checkout they sit in tools/ and the programs
+# in the default build tree, build/bin and build/tools.
+SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ -f "${SCRIPT_DIR%/*}/bin/checker" ]; then
+  GRADING_TREE=${SCRIPT_DIR%/*}
+  BUILD_HINT=''
+else
+  GRADING_TREE=${SCRIPT_DIR%/*}/build
+  BUILD_HINT=' (build first: cmake --preset release && cmake --build --preset release)'
+fi
+BIN_DIR=$GRADING_TREE/bin
+TOOLS_DIR=$GRADING_TREE/tools
 
 die() {
   echo "$PROGRAM: $*" >&2
@@ -25,7 +36,7 @@ absolute_dir() {
 }
 
 need_program() {
-  [ -x "$1" ] && [ -f "$1" ] || die "no program $1 (build first: cmake --preset release && cmake --build --preset release)"
+  [ -x "$1" ] && [ -f "$1" ] || die "no program $1$BUILD_HINT"
 }
 
 # Why a task name cannot be a file stem in the contest directory, or nothing.
@@ -121,4 +132,22 @@ checker_file() {
   else
     echo "$name"
   fi
+}
+
+# Installs the program CHECKER into CONTESTDIR under the checker file name of
+# every task in TASKS (load_tasks first). Refuses (exit 2) when a target is a
+# directory or a copy fails.
+install_checker() {
+  local checker=$1 contest=$2 task target tmp
+  need_program "$checker"
+  for task in "${TASKS[@]}"; do
+    target=$(checker_file "$task")
+    [ ! -d "$contest/$target" ] || die "$contest/$target is a directory; not installed"
+    # A copy renamed into place: a checker running from the old file goes on.
+    tmp=$(mktemp "$contest/.install.XXXXXX")
+    if ! { cp -- "$checker" "$tmp" && chmod 755 -- "$tmp" && mv -f -- "$tmp" "$contest/$target"; }; then
+      rm -f -- "$tmp"
+      die "could not install $contest/$target"
+    fi
+  done
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "checks/placement/messages.h"
 #include "harness/task_check.h"
 #include "textio/ioerror.h"
 #include "textio/read.h"
@@ -27,16 +28,6 @@ constexpr StopSite Site(Step step) { return {kModule, step}; }
 
 constexpr int16_t kProfitCriterion = 1;
 constexpr int16_t kPlacementCriterion = 2;
-
-constexpr std::string_view kCorrect = "HELYES";
-constexpr std::string_view kWrongProfit = "HIBA: Az haszon hibas";
-// The same text in two code pages, each where its path puts it: a' is A0 in
-// 852 and E1 in 1250.
-constexpr std::string_view kFormatError852 = "HIBA: Output form\xA0tum hiba";
-constexpr std::string_view kFormatError1250 = "HIBA: Output form\xE1tum hiba";
-// Code page 852: a' = A0, u: = 81, e' = 82.
-constexpr std::string_view kBadPlacement = "HIBA: Hib\xA0s \x81ltet\x82s";
-constexpr std::string_view kNotOptimal = "HIBA: A megold\xA0s nem optim\xA0lis";
 
 struct PlacementState {
   ItemTable items{};      // static zero storage: untouched pages cost nothing

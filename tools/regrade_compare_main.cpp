@@ -14,8 +14,9 @@
 
 #include "atomicfile.h"
 #include "contestfile.h"
-#include "gradename.h"
 #include "resultcompare.h"
+#include "summary/gradename.h"
+#include "textdecode.h"
 
 namespace {
 
@@ -24,18 +25,18 @@ constexpr int kExitDiffers = 1;
 constexpr int kExitUsage = 2;
 
 void Usage() {
-  std::cerr
-      << "usage: regrade-compare [--screens DIR] [--json FILE] CONTESTDIR WORKDIR CONTESTANTDIR...\n"
-         "\n"
-         "Compares, for each CONTESTANTDIR, the stored grade files of every task of\n"
-         "CONTESTDIR/verseny.dat and EREDMENY.TXT (found without regard to letter case,\n"
-         "as summary finds grade files), and with --screens the screen output\n"
-         "DIR/NAME.txt, with the new ones regrade left in WORKDIR: WORKDIR/entries/NAME,\n"
-         "WORKDIR/screen/NAME.txt, and WORKDIR/log/NAME.txt for what grading said.\n"
-         "NAME is the last part of CONTESTANTDIR. Run by regrade; see regrade --help.\n"
-         "\n"
-         "Exit code 0 when every file is the same, 1 when any differs or is missing,\n"
-         "2 on bad arguments or a contest file that cannot be read.\n";
+  std::cerr << "usage: regrade-compare [--screens DIR] [--json FILE] CONTESTDIR WORKDIR "
+               "CONTESTANTDIR...\n"
+               "\n"
+               "Compares, for each CONTESTANTDIR, the stored grade files of every task of\n"
+               "CONTESTDIR/verseny.dat and EREDMENY.TXT (found without regard to letter case,\n"
+               "as summary finds grade files), and with --screens the screen output\n"
+               "DIR/NAME.txt, with the new ones regrade left in WORKDIR: WORKDIR/entries/NAME,\n"
+               "WORKDIR/screen/NAME.txt, and WORKDIR/log/NAME.txt for what grading said.\n"
+               "NAME is the last part of CONTESTANTDIR. Run by regrade; see regrade --help.\n"
+               "\n"
+               "Exit code 0 when every file is the same, 1 when any differs or is missing,\n"
+               "2 on bad arguments or a contest file that cannot be read.\n";
 }
 
 enum class Kind { kGrade, kReport, kScreen };
@@ -43,7 +44,7 @@ enum class Status { kSame, kDifferent, kStoredMissing, kNewMissing, kBothMissing
 
 struct FileResult {
   Kind kind = Kind::kGrade;
-  std::string name;                      // the name looked for
+  std::string name;                       // the name looked for
   std::optional<std::string> storedName;  // the spelling found in the archive
   Status status = Status::kSame;
   std::string problem;  // for kUnreadable
@@ -58,33 +59,45 @@ struct ContestantResult {
   std::string name;
   std::string dir;
   std::vector<FileResult> files;
-  std::vector<std::string> notes;       // what grading said on standard error
+  std::vector<std::string> notes;        // what grading said on standard error
   std::optional<std::string> notGraded;  // why the copy was not graded
   Outcome outcome = Outcome::kSame;
 };
 
-// Bytes shown in a line of text or JSON: printable ASCII as it is, every
-// other byte as \xNN.
-std::string Shown(std::string_view bytes) {
-  std::string s;
-  for (char ch : bytes) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      s.push_back(ch);
-    } else if (c == '\\') {
-      s += "\\\\";
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      s += "\\x";
-      s.push_back(kHex[c >> 4]);
-      s.push_back(kHex[c & 15]);
-    }
+// A line of a stored or new file in UTF-8, as the standings decode it; bytes
+// outside the known texts are read in the page of the file's own texts.
+std::string ShownLine(Kind kind, std::string_view bytes) {
+  tools::DecodedLine d;
+  switch (kind) {
+    case Kind::kGrade:
+      d = tools::DecodeGradeLine(bytes, tools::CodePage::k1250);
+      break;
+    case Kind::kReport:
+      d = tools::DecodeReportLine(bytes, tools::CodePage::k1250);
+      break;
+    case Kind::kScreen:
+      d = tools::DecodeScreenLine(bytes, tools::CodePage::k852);
+      break;
   }
-  return s;
+  return d.utf8;
 }
 
-// A line of a stored or new file, in UTF-8 for the jury.
-std::string ShownLine(Kind, std::string_view bytes) { return Shown(bytes); }
+// Whether a decoded line holds bytes read in the fallback page.
+bool Guessed(Kind kind, std::string_view bytes) {
+  switch (kind) {
+    case Kind::kGrade:
+      return tools::DecodeGradeLine(bytes, tools::CodePage::k1250).guessed;
+    case Kind::kReport:
+      return tools::DecodeReportLine(bytes, tools::CodePage::k1250).guessed;
+    case Kind::kScreen:
+      return tools::DecodeScreenLine(bytes, tools::CodePage::k852).guessed;
+  }
+  return false;
+}
+
+const char* FallbackName(Kind kind) { return kind == Kind::kScreen ? "852" : "1250"; }
+
+std::string Shown(std::string_view bytes) { return tools::DisplayName(bytes); }
 
 std::string LastPart(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -226,7 +239,10 @@ std::string EndName(const std::string& end) {
 
 std::string Quoted(const tools::ComparedLine& line, Kind kind) {
   if (!line.present) return "(the file ends before this line)";
-  return "\"" + ShownLine(kind, line.text) + "\"" + (line.cut ? " (cut)" : "");
+  return "\"" + ShownLine(kind, line.text) + "\"" + (line.cut ? " (cut)" : "") +
+         (Guessed(kind, line.text)
+              ? std::string(" (bytes of no known text read as ") + FallbackName(kind) + ")"
+              : "");
 }
 
 void PrintFile(std::ostream& out, const FileResult& f) {
@@ -288,8 +304,12 @@ std::string Json(std::string_view utf8) {
 std::string JsonLine(const tools::ComparedLine& line, Kind kind) {
   if (!line.present) return "null";
   return "{\"text\": " + Json(ShownLine(kind, line.text)) +
+         ", \"guessed\": " + (Guessed(kind, line.text) ? "true" : "false") +
          ", \"cut\": " + (line.cut ? "true" : "false") + ", \"end\": " +
-         Json(line.end == "\r\n" ? "CR LF" : line.end == "\r" ? "CR" : line.end == "\n" ? "LF" : "") +
+         Json(line.end == "\r\n" ? "CR LF"
+              : line.end == "\r" ? "CR"
+              : line.end == "\n" ? "LF"
+                                 : "") +
          "}";
 }
 
@@ -306,16 +326,18 @@ std::string JsonReport(const std::string& contest, const std::vector<ContestantR
   for (std::size_t i = 0; i < all.size(); ++i) {
     const ContestantResult& c = all[i];
     j << (i ? "," : "") << "\n    {\"name\": " << Json(Shown(c.name))
-      << ", \"directory\": " << Json(Shown(c.dir)) << ", \"outcome\": " << Json(OutcomeText(c.outcome))
+      << ", \"directory\": " << Json(Shown(c.dir))
+      << ", \"outcome\": " << Json(OutcomeText(c.outcome))
       << ",\n     \"not_graded\": " << (c.notGraded ? Json(Shown(*c.notGraded)) : "null")
       << ",\n     \"notes\": [";
-    for (std::size_t n = 0; n < c.notes.size(); ++n) j << (n ? ", " : "") << Json(Shown(c.notes[n]));
+    for (std::size_t n = 0; n < c.notes.size(); ++n)
+      j << (n ? ", " : "") << Json(Shown(c.notes[n]));
     j << "],\n     \"files\": [";
     for (std::size_t n = 0; n < c.files.size(); ++n) {
       const FileResult& f = c.files[n];
       j << (n ? "," : "") << "\n       {\"kind\": " << Json(KindKey(f.kind))
-        << ", \"name\": " << Json(Shown(f.name)) << ", \"stored_name\": "
-        << (f.storedName ? Json(Shown(*f.storedName)) : "null")
+        << ", \"name\": " << Json(Shown(f.name))
+        << ", \"stored_name\": " << (f.storedName ? Json(Shown(*f.storedName)) : "null")
         << ", \"status\": " << Json(StatusKey(f.status));
       if (f.status == Status::kUnreadable) j << ", \"problem\": " << Json(Shown(f.problem));
       if (f.status == Status::kDifferent) {

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "texts.h"
+#include "summary/texts.h"
 
 namespace tools {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "harness/harness_state.h"
 #include "program.h"
 
 namespace fuzz {
@@ -35,22 +34,32 @@ constexpr Path kPaths[] = {
 // A zero start: copying it keeps the large state off the stack.
 const harness::HarnessState kZero{};
 
+harness::HarnessState state;
+placement::PlacementState placementState;
+
 }  // namespace
 
+harness::HarnessState& CheckerState() { return state; }
+
+placement::PlacementCheck& Check() {
+  static placement::PlacementCheck check(placementState);
+  return check;
+}
+
 void ResetChecker() {
-  harness::HarnessState& h = harness::Harness();
-  Drop(h.contestFile);
+  harness::HarnessState& h = state;
+  textio::AbandonText(h.contestFile);
   Drop(h.programFile);
   Drop(h.timeFile);
-  Drop(h.contestantOutput);
-  Drop(h.testInput);
-  Drop(h.referenceOutput);
-  Drop(h.gradeFile);
+  textio::AbandonText(h.contestantOutput);
+  textio::AbandonText(h.testInput);
+  textio::AbandonText(h.referenceOutput);
+  textio::AbandonText(h.gradeFile);
   h = kZero;
 }
 
 void CheckPlacementRecords(int16_t test) {
-  const harness::HarnessState& h = harness::Harness();
+  const harness::HarnessState& h = state;
   const std::size_t t = static_cast<std::size_t>(test - 1);
   bool matched = false;
   for (const Path& p : kPaths) {

@@ -4,7 +4,15 @@
 
 #include <cstdint>
 
+#include "checks/placement/placement_check.h"
+#include "harness/harness_state.h"
+
 namespace fuzz {
+
+// The state of the checker that every run of a target starts from: the
+// harness's and the placement check's, in static storage as in the program.
+harness::HarnessState& CheckerState();
+placement::PlacementCheck& Check();
 
 // Closes every file a run of the checker left open, dropping what their
 // buffers held, and sets the harness state back to its zero start.

@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   {
     fuzz::InDir here(dirs.entry);
     try {
-      harness::LoadTask();
-      harness::RunTests();
+      harness::LoadTask(fuzz::CheckerState());
+      harness::RunTests(fuzz::CheckerState(), fuzz::Check());
     } catch (const fuzz::ProgramEnded& e) {
       exitCode = e.exitCode;
     }
@@ -112,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (exitCode < 0) fuzz::Fail("the run loop returned");
   fuzz::CheckEnd(exitCode, {0, 1, 106, 201});
   if (exitCode == 1 && !(flags & 1)) fuzz::Fail("exit code 1 with verseny.dat present");
-  if (exitCode == 0) CheckGradeFile(harness::Harness(), dirs.entry);
+  if (exitCode == 0) CheckGradeFile(fuzz::CheckerState(), dirs.entry);
   // A stop while the grade file was written leaves part of it.
-  unlink((dirs.entry + "/" + std::string(harness::Harness().taskName.sv()) + ".grd").c_str());
+  unlink((dirs.entry + "/" + std::string(fuzz::CheckerState().taskName.sv()) + ".grd").c_str());
   fuzz::ResetChecker();
   return 0;
 }

@@ -7,39 +7,27 @@
 #include <cstdint>
 
 #include "checker_run.h"
-#include "harness/harness_state.h"
-#include "harness/task_check.h"
-#include "memfile.h"
 #include "program.h"
 #include "textio/ioerror.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemFile files[3] = {fuzz::MemFile("be"), fuzz::MemFile("ki-reference"),
-                                   fuzz::MemFile("ki")};
-  static bool ready = false;
-  if (!ready) {
-    fuzz::SetUpPrograms();
-    ready = true;
-  }
+  fuzz::SetUpPrograms();
   auto parts = fuzz::SplitInput(data, size, 3);
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (i < parts.size()) {
-      files[i].Set(parts[i].data(), parts[i].size());
-    } else {
-      files[i].Set(nullptr, 0);
-    }
-  }
+  parts.resize(3);  // a missing part is an empty file
+  textio::MemorySource input(parts[0]);
+  textio::MemorySource reference(parts[1]);
+  textio::MemorySource output(parts[2]);
 
   fuzz::BeginRun();
   fuzz::ResetChecker();
-  harness::HarnessState& h = harness::Harness();
+  harness::HarnessState& h = fuzz::CheckerState();
   h.currentTest = 1;
-  textio::OpenRead(h.testInput, textio::String255(files[0].path()));
-  textio::OpenRead(h.referenceOutput, textio::String255(files[1].path()));
-  textio::OpenRead(h.contestantOutput, textio::String255(files[2].path()));
+  textio::OpenRead(h.testInput, input);
+  textio::OpenRead(h.referenceOutput, reference);
+  textio::OpenRead(h.contestantOutput, output);
   if (textio::TakeIoError() != 0) fuzz::Fail("cannot open the in-memory files");
   try {
-    harness::TaskCheck();
+    fuzz::Check().Check(harness::TestCase(h));
     if (textio::PendingIoError() != 0) fuzz::Fail("the check left an error pending");
     fuzz::CheckPlacementRecords(1);
   } catch (const fuzz::ProgramEnded& e) {

@@ -6,9 +6,6 @@
 #include <string_view>
 
 #include "checker_run.h"
-#include "harness/harness_state.h"
-#include "harness/task_check.h"
-#include "memfile.h"
 #include "program.h"
 #include "textio/ioerror.h"
 
@@ -21,35 +18,24 @@ constexpr std::string_view kTestInput =
     "10 5\r\n3 5 4\r\n2 10 3\r\n0 10 7\r\n253 300 260\r\n10 127 5\r\n";
 constexpr std::string_view kReference = "14\r\n";
 
-void Set(fuzz::MemFile& f, std::string_view s) {
-  f.Set(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemFile input("be");
-  static fuzz::MemFile reference("ki-reference");
-  static fuzz::MemFile output("ki");
-  static bool ready = false;
-  if (!ready) {
-    fuzz::SetUpPrograms();
-    Set(input, kTestInput);
-    Set(reference, kReference);
-    ready = true;
-  }
-  output.Set(data, size);
+  fuzz::SetUpPrograms();
+  textio::MemorySource input(kTestInput);
+  textio::MemorySource reference(kReference);
+  textio::MemorySource output(std::span<const uint8_t>(data, size));
 
   fuzz::BeginRun();
   fuzz::ResetChecker();
-  harness::HarnessState& h = harness::Harness();
+  harness::HarnessState& h = fuzz::CheckerState();
   h.currentTest = 1;
-  textio::OpenRead(h.testInput, textio::String255(input.path()));
-  textio::OpenRead(h.referenceOutput, textio::String255(reference.path()));
-  textio::OpenRead(h.contestantOutput, textio::String255(output.path()));
+  textio::OpenRead(h.testInput, input);
+  textio::OpenRead(h.referenceOutput, reference);
+  textio::OpenRead(h.contestantOutput, output);
   if (textio::TakeIoError() != 0) fuzz::Fail("cannot open the in-memory files");
   try {
-    harness::TaskCheck();
+    fuzz::Check().Check(harness::TestCase(h));
   } catch (const fuzz::ProgramEnded& e) {
     fuzz::Fail("a contestant's output stopped the checker", fuzz::Screen());
   }

@@ -3,22 +3,24 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "memfile.h"
 #include "textio/ioerror.h"
 #include "textio/numtoken.h"
 #include "textio/read.h"
+#include "textio/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemFile file("textread");
   // Every token conversion on its own, with no file around it.
   (void)textio::ParseIntegerToken({data, size < 40 ? size : 40});
 
   if (size == 0) return 0;
   uint8_t program = data[0];
-  file.Set(data + 1, size - 1);
+  // Bit 0 of byte 1, when there is one, hands the file out in chunks of 7
+  // bytes, as a pipe would, so that refills fall inside tokens and line ends.
+  const std::size_t chunk = size > 1 && (data[1] & 1) ? 7 : SIZE_MAX;
+  textio::MemorySource source(std::span<const uint8_t>(data + 1, size - 1), chunk);
   textio::TextFile f;
   textio::TakeIoError();
-  textio::OpenRead(f, textio::String255(file.path()));
+  textio::OpenRead(f, source);
   if (textio::TakeIoError() != 0) __builtin_trap();
   // Bounded: each round takes at least one byte or meets the end.
   for (std::size_t round = 0; round < 2 * size + 4 && !textio::TextEnded(f); ++round) {

@@ -1,7 +1,6 @@
 #include "program.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +16,8 @@ namespace fuzz {
 
 namespace {
 
-[[noreturn]] void ThrowEnd(int exitCode) { throw ProgramEnded{exitCode}; }
-
-int screenFd = -1;
+// For the whole process: created by SetUpPrograms.
+textio::testing::ScreenCapture* screen = nullptr;
 
 // "Runtime error NNN at XXXX:XXXX." CR LF: 33 bytes.
 constexpr std::size_t kStopLineSize = 33;
@@ -55,46 +53,21 @@ void RemoveScratchDirs() {
 }  // namespace
 
 void SetUpPrograms() {
-  if (screenFd >= 0) return;
-  textio::SetEndHook(ThrowEnd);
-  // The screen is a regular file: standard output then goes out in 128-byte
-  // blocks, as when a program's output is redirected.
-  screenFd = memfd_create("screen", 0);
-  if (screenFd < 0 || dup2(screenFd, STDOUT_FILENO) < 0) Fail("no in-memory screen");
+  if (screen != nullptr) return;
+  textio::testing::ThrowOnProgramEnd();
+  // A regular file: standard output then goes out in 128-byte blocks, as
+  // when a program's output is redirected.
+  screen = new textio::testing::ScreenCapture();
 }
 
 void BeginRun() {
-  if (ftruncate(STDOUT_FILENO, 0) != 0 || lseek(STDOUT_FILENO, 0, SEEK_SET) != 0) {
-    Fail("cannot empty the screen");
-  }
   textio::TakeIoError();
   textio::OpenRead(textio::Input(), textio::String255());
-  textio::CreateWrite(textio::Output(), textio::String255());
+  if (screen == nullptr || !screen->Clear()) Fail("cannot empty the screen");
   if (textio::TakeIoError() != 0) Fail("cannot open standard input and output");
 }
 
-std::string Screen() {
-  std::string s;
-  char buf[4096];
-  off_t at = 0;
-  for (;;) {
-    ssize_t n = pread(STDOUT_FILENO, buf, sizeof buf, at);
-    if (n <= 0) break;
-    s.append(buf, static_cast<std::size_t>(n));
-    at += n;
-  }
-  return s;
-}
-
-void Drop(textio::TextFile& f) {
-  if (f.mode != textio::FileMode::kClosed && !f.standard && f.fd >= 0) close(f.fd);
-  f.mode = textio::FileMode::kClosed;
-  f.fd = -1;
-  f.standard = false;
-  f.charDevice = false;
-  f.pos = f.end = f.fill = 0;
-  f.eof = false;
-}
+std::string Screen() { return textio::testing::ScreenCapture::Text(); }
 
 void Drop(textio::RecordFile& f) {
   if (f.open && f.fd >= 0) close(f.fd);

@@ -13,17 +13,16 @@
 #include <vector>
 
 #include "textio/recordfile.h"
+#include "textio/testing.h"
 #include "textio/textfile.h"
 
 namespace fuzz {
 
 // Thrown by EndProgram and RunStop once SetUpPrograms has run.
-struct ProgramEnded {
-  int exitCode;
-};
+using ProgramEnded = textio::testing::ProgramEnded;
 
 // Once per process: EndProgram and RunStop throw ProgramEnded, and standard
-// output goes to an in-memory file so that each run's screen can be read.
+// output goes to an unnamed file so that each run's screen can be read.
 void SetUpPrograms();
 
 // Before each run: nothing pending, standard input and output open as a
@@ -33,9 +32,8 @@ void BeginRun();
 // Everything the run has written to standard output.
 std::string Screen();
 
-// Closes a file of the run without writing out its buffer, as a run that has
-// ended leaves it; a closed file stays closed.
-void Drop(textio::TextFile& f);
+// Closes a file of the run, as a run that has ended leaves it (a text file
+// with textio::AbandonText); a closed file stays closed.
 void Drop(textio::RecordFile& f);
 
 // Ends the fuzzer with a message: a run broke a rule.

@@ -37,8 +37,8 @@ SummaryDirs MakeSummaryDirs(const char* tag) {
 summary::SummaryState& SummaryRun() { return state; }
 
 void ResetSummary() {
-  Drop(state.input);
-  Drop(state.report);
+  textio::AbandonText(state.input);
+  textio::AbandonText(state.report);
   state = kZero;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "harness/harness_state.h"
 #include "harness/run_tables.h"
 #include "textio/ioerror.h"
 #include "textio/read.h"
@@ -45,16 +44,16 @@ int16_t ReadCount(TextFile& f, Step step) {
   return static_cast<int16_t>(value);
 }
 
-void ClearPlace(int32_t criterion, int32_t test) {
-  ResultPlace(criterion, test, Site(kClearPlace)) = 0;
-  MessagePlace(criterion, test, Site(kClearPlace)) = {};
-  TimePlace(test, Site(kClearPlace)) = -1;
+void ClearPlace(HarnessState& h, int32_t criterion, int32_t test) {
+  ResultPlace(h, criterion, test, Site(kClearPlace)) = 0;
+  MessagePlace(h, criterion, test, Site(kClearPlace)) = {};
+  TimePlace(h, test, Site(kClearPlace)) = -1;
 }
 
 // The points rows. The points themselves are not used by `checker`, but
 // every one is read (a malformed one stops the program), and for the own
 // entry each place is cleared right after its value is read.
-void ReadPointsRows(TextFile& f, int16_t criteria, int16_t tests, bool own) {
+void ReadPointsRows(HarnessState& h, TextFile& f, int16_t criteria, int16_t tests, bool own) {
   bool ended = false;
   for (int32_t c = 1; c <= criteria; ++c) {
     for (int32_t t = 1; t <= tests; ++t) {
@@ -65,7 +64,7 @@ void ReadPointsRows(TextFile& f, int16_t criteria, int16_t tests, bool own) {
       }
       if (own) {
         // Bounded: the table places end at 5 x 20 and a place beyond them stops.
-        ClearPlace(c, t);
+        ClearPlace(h, c, t);
       } else if (ended) {
         return;
       }
@@ -80,12 +79,11 @@ void ReadPointsRows(TextFile& f, int16_t criteria, int16_t tests, bool own) {
   }
 }
 
-void ReadEntry(TextFile& f) {
-  HarnessState& h = Harness();
+void ReadEntry(HarnessState& h, TextFile& f) {
   textio::String255 name = textio::ReadString<255>(f);
   textio::SkipLine(f);
   textio::CheckStep(Site(kNameLine));
-  bool own = textio::UpCase(name) == h.taskName;
+  bool own = IsTaskEntry(name, h.taskName);
   if (own) h.taskName = name;
 
   textio::Real6 timeLimit = textio::ReadReal(f);
@@ -97,16 +95,16 @@ void ReadEntry(TextFile& f) {
     h.entry = {timeLimit, criteria, tests};
     h.runTestCount = tests;
   }
-  ReadPointsRows(f, criteria, tests, own);
+  ReadPointsRows(h, f, criteria, tests, own);
 }
 
 }  // namespace
 
-void SearchContestFile(TextFile& f) {
+void SearchContestFile(HarnessState& h, TextFile& f) {
   int16_t count = ReadCount(f, kEntryCount);
   for (int32_t e = 1; e <= count; ++e) {
     bool ended = Ended(f);
-    ReadEntry(f);
+    ReadEntry(h, f);
     // Past the end every entry reads alike (an empty name, zeros), and
     // reading one again changes nothing, so one stands for all the rest.
     if (ended) return;

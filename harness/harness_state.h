@@ -1,4 +1,5 @@
-// Everything the harness keeps for one run of `checker`, zero at start.
+// Everything the harness keeps for one run of `checker`, zero at start. The
+// program holds one and passes it by reference to every step.
 #pragma once
 
 #include <array>
@@ -43,8 +44,5 @@ struct HarnessState {
   textio::TextFile referenceOutput;
   textio::TextFile gradeFile;
 };
-
-// The one state of the run.
-HarnessState& Harness();
 
 }  // namespace harness

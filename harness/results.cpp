@@ -1,6 +1,5 @@
 #include "harness/results.h"
 
-#include "harness/harness_state.h"
 #include "harness/run_tables.h"
 #include "harness/test_preparation.h"
 #include "textio/ioerror.h"
@@ -31,24 +30,22 @@ constexpr StopSite Site(Step step) { return {kModule, step}; }
 
 }  // namespace
 
-void SetResult(int16_t criterion, int16_t value) {
-  ResultPlace(criterion, Harness().currentTest, Site(kSetResult)) = value;
+void SetResult(HarnessState& h, int16_t criterion, int16_t value) {
+  ResultPlace(h, criterion, h.currentTest, Site(kSetResult)) = value;
 }
 
-void SetMessage(int16_t criterion, const textio::String255& text) {
-  MessagePlace(criterion, Harness().currentTest, Site(kSetMessage)) = textio::String80(text);
+void SetMessage(HarnessState& h, int16_t criterion, const textio::String255& text) {
+  MessagePlace(h, criterion, h.currentTest, Site(kSetMessage)) = textio::String80(text);
 }
 
-bool NextTest() {
-  HarnessState& h = Harness();
-  if (h.currentTest > 0) CloseTestFiles();
+bool NextTest(HarnessState& h) {
+  if (h.currentTest > 0) CloseTestFiles(h);
   // No wrap: the run loop stops at the run's test count, a 16-bit value.
   h.currentTest = static_cast<int16_t>(h.currentTest + 1);
-  return PrepareTest();
+  return PrepareTest(h);
 }
 
-void CloseTestFiles() {
-  HarnessState& h = Harness();
+void CloseTestFiles(HarnessState& h) {
   // A file that this test case never opened fails to close; that is expected.
   textio::CloseRecordFile(h.timeFile);
   (void)textio::TakeIoError();
@@ -60,8 +57,7 @@ void CloseTestFiles() {
   (void)textio::TakeIoError();
 }
 
-void WriteGradeFile() {
-  HarnessState& h = Harness();
+void WriteGradeFile(HarnessState& h) {
   textio::TextFile& g = h.gradeFile;
   const int32_t criteria = h.entry.criterionCount;
   const int32_t tests = h.runTestCount;
@@ -70,7 +66,7 @@ void WriteGradeFile() {
   textio::CheckStep(Site(kCreateGradeFile));
   for (int32_t c = 1; c <= criteria; ++c) {
     for (int32_t t = 1; t <= tests; ++t) {
-      textio::WriteInteger(g, ResultPlace(c, t, Site(kGradePlace)), 3);
+      textio::WriteInteger(g, ResultPlace(h, c, t, Site(kGradePlace)), 3);
       textio::CheckStep(Site(kResultValue));
     }
     textio::WriteLineEnd(g);
@@ -78,7 +74,7 @@ void WriteGradeFile() {
   }
   for (int32_t t = 1; t <= tests; ++t) {
     for (int32_t c = 1; c <= criteria; ++c) {
-      const textio::String80& message = MessagePlace(c, t, Site(kGradePlace));
+      const textio::String80& message = MessagePlace(h, c, t, Site(kGradePlace));
       textio::WriteInteger(g, t, 2);
       textio::WriteChar(g, '.');
       textio::WriteInteger(g, c, 1);
@@ -89,7 +85,7 @@ void WriteGradeFile() {
     }
   }
   for (int32_t t = 1; t <= tests; ++t) {
-    textio::WriteInteger(g, TimePlace(t, Site(kGradePlace)));
+    textio::WriteInteger(g, TimePlace(h, t, Site(kGradePlace)));
     textio::WriteChar(g, ' ');
     textio::CheckStep(Site(kTimeValue));
   }
@@ -99,10 +95,9 @@ void WriteGradeFile() {
   textio::CheckStep(Site(kCloseGradeFile));
 }
 
-void FinishRun() {
-  HarnessState& h = Harness();
-  if (h.currentTest == h.runTestCount) CloseTestFiles();
-  WriteGradeFile();
+void FinishRun(HarnessState& h) {
+  if (h.currentTest == h.runTestCount) CloseTestFiles(h);
+  WriteGradeFile(h);
   textio::EndProgram(0);
 }
 

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "harness/harness_state.h"
-
 namespace harness {
 namespace {
 
@@ -19,18 +17,19 @@ std::size_t TestIndex(int32_t test, textio::StopSite site) {
 
 }  // namespace
 
-int16_t& ResultPlace(int32_t criterion, int32_t test, textio::StopSite site) {
+int16_t& ResultPlace(HarnessState& h, int32_t criterion, int32_t test, textio::StopSite site) {
   std::size_t c = CriterionIndex(criterion, site);
-  return Harness().results[c][TestIndex(test, site)];
+  return h.results[c][TestIndex(test, site)];
 }
 
-textio::String80& MessagePlace(int32_t criterion, int32_t test, textio::StopSite site) {
+textio::String80& MessagePlace(HarnessState& h, int32_t criterion, int32_t test,
+                               textio::StopSite site) {
   std::size_t c = CriterionIndex(criterion, site);
-  return Harness().messages[c][TestIndex(test, site)];
+  return h.messages[c][TestIndex(test, site)];
 }
 
-int32_t& TimePlace(int32_t test, textio::StopSite site) {
-  return Harness().times[TestIndex(test, site)];
+int32_t& TimePlace(HarnessState& h, int32_t test, textio::StopSite site) {
+  return h.times[TestIndex(test, site)];
 }
 
 }  // namespace harness

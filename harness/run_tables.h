@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "harness/harness_state.h"
 #include "textio/lenstring.h"
 #include "textio/runstop.h"
 
@@ -12,8 +13,9 @@ namespace harness {
 
 inline constexpr uint16_t kRangeError = 201;
 
-int16_t& ResultPlace(int32_t criterion, int32_t test, textio::StopSite site);
-textio::String80& MessagePlace(int32_t criterion, int32_t test, textio::StopSite site);
-int32_t& TimePlace(int32_t test, textio::StopSite site);
+int16_t& ResultPlace(HarnessState& h, int32_t criterion, int32_t test, textio::StopSite site);
+textio::String80& MessagePlace(HarnessState& h, int32_t criterion, int32_t test,
+                               textio::StopSite site);
+int32_t& TimePlace(HarnessState& h, int32_t test, textio::StopSite site);
 
 }  // namespace harness

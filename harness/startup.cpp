@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "harness/contest_file.h"
-#include "harness/harness_state.h"
 #include "harness/messages.h"
 #include "harness/results.h"
 #include "textio/ioerror.h"
@@ -45,8 +44,7 @@ OwnPath SplitOwnPath(const textio::String255& path) {
   return r;
 }
 
-void LoadTask() {
-  HarnessState& h = Harness();
+void LoadTask(HarnessState& h) {
   OwnPath own = SplitOwnPath(textio::ProgramParam(0));
   h.programDir = own.programDir;
   h.taskName = own.ownName;
@@ -58,7 +56,7 @@ void LoadTask() {
     textio::CheckStep(Site(kNoContestFileLine));
     textio::EndProgram(1);
   }
-  SearchContestFile(h.contestFile);
+  SearchContestFile(h, h.contestFile);
   textio::CloseText(h.contestFile);
   textio::CheckStep(Site(kCloseContestFile));
 
@@ -67,7 +65,7 @@ void LoadTask() {
   if (textio::TakeIoError() != 0) {
     // Stored directly: CurrentTest is not yet a test case.
     h.messages[0][0] = textio::String80(kNoProgramMessage);
-    FinishRun();
+    FinishRun(h);
   }
   textio::CloseRecordFile(h.programFile);
   textio::CheckStep(Site(kCloseProgram));

@@ -2,6 +2,7 @@
 // presence of the contestant's program.
 #pragma once
 
+#include "harness/harness_state.h"
 #include "textio/lenstring.h"
 
 namespace harness {
@@ -19,6 +20,6 @@ OwnPath SplitOwnPath(const textio::String255& path);
 // Runs once, first. Ends the program with exit code 1 when verseny.dat
 // cannot be opened, and through FinishRun when the contestant's program is
 // missing; otherwise returns with the task's state set.
-void LoadTask();
+void LoadTask(HarnessState& h);
 
 }  // namespace harness

@@ -1,12 +1,15 @@
 #include "harness/task_check.h"
 
-#include "harness/harness_state.h"
+#include "harness/results.h"
 
 namespace harness {
 
-int16_t CurrentTest() { return Harness().currentTest; }
-textio::TextFile& TestInput() { return Harness().testInput; }
-textio::TextFile& ReferenceOutput() { return Harness().referenceOutput; }
-textio::TextFile& ContestantOutput() { return Harness().contestantOutput; }
+void TestCase::SetResult(int16_t criterion, int16_t value) const {
+  harness::SetResult(h_, criterion, value);
+}
+
+void TestCase::SetMessage(int16_t criterion, const textio::String255& text) const {
+  harness::SetMessage(h_, criterion, text);
+}
 
 }  // namespace harness

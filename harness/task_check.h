@@ -1,24 +1,44 @@
-// What a task's check sees of the harness, and the one function it defines.
-// A check for another task links with the same harness through this header.
+// What a task's check sees of the harness, and what it implements. A check
+// for another task builds on the same harness through this header.
 #pragma once
 
 #include <cstdint>
 
-#include "harness/results.h"
-#include "harness/run_tables.h"
+#include "harness/harness_state.h"
+#include "textio/lenstring.h"
 #include "textio/textfile.h"
 
 namespace harness {
 
-// Defined by the task's check. Runs once for each test case whose
-// preparation succeeded, with the three text files open at their beginning;
-// it records only through SetResult and SetMessage.
-void TaskCheck();
+// The test case at hand as a task's check sees it: its number, its three
+// text files open for reading, and the two ways to record a finding.
+class TestCase {
+ public:
+  explicit TestCase(HarnessState& h) : h_(h) {}
 
-// The number of the test case at hand, 1..20.
-int16_t CurrentTest();
-textio::TextFile& TestInput();
-textio::TextFile& ReferenceOutput();
-textio::TextFile& ContestantOutput();
+  // CurrentTest, 1..20.
+  int16_t Number() const { return h_.currentTest; }
+  textio::TextFile& TestInput() const { return h_.testInput; }
+  textio::TextFile& ReferenceOutput() const { return h_.referenceOutput; }
+  textio::TextFile& ContestantOutput() const { return h_.contestantOutput; }
+  // SetResult and SetMessage of results.h, for this test case.
+  void SetResult(int16_t criterion, int16_t value) const;
+  void SetMessage(int16_t criterion, const textio::String255& text) const;
+
+ private:
+  HarnessState& h_;
+};
+
+// A task's check; `checker` is built with exactly one, which the task's main
+// program holds and hands to the run loop. check.Check(test) runs once for
+// each test case whose preparation succeeded, with the three text files open
+// at their beginning; it records only through the test case's SetResult and
+// SetMessage. A plain class, not a virtual one: in the sanitizer build the
+// test of a virtual call's target needs a free file descriptor, and the
+// checker is tested with none to spare.
+template <typename C>
+concept TaskCheck = requires(C& check, const TestCase& test) {
+  check.Check(test);
+};
 
 }  // namespace harness

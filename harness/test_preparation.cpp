@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "harness/harness_state.h"
 #include "harness/messages.h"
 #include "harness/run_tables.h"
 #include "textio/ioerror.h"
@@ -32,8 +31,7 @@ enum Step : uint16_t {
 };
 constexpr StopSite Site(Step step) { return {kModule, step}; }
 
-constexpr std::string_view kSuffixes = "123456789abcdefghijk";
-static_assert(kSuffixes.size() == kTestPlaces);
+static_assert(kTestSuffixes.size() == kTestPlaces);
 
 constexpr uint16_t kTimeRecordSize = 4;
 constexpr int32_t kFlaggedTime = 999;
@@ -48,8 +46,8 @@ String255 FileName(const String255& stem, std::string_view extension, uint8_t su
   return name;
 }
 
-void StoreMessage(std::string_view text) {
-  MessagePlace(1, Harness().currentTest, Site(kMessagePlace)) = textio::String80(text);
+void StoreMessage(HarnessState& h, std::string_view text) {
+  MessagePlace(h, 1, h.currentTest, Site(kMessagePlace)) = textio::String80(text);
 }
 
 void ScreenLine(std::string_view text) {
@@ -69,23 +67,22 @@ textio::Real6 Checked(textio::Real6Result r) {
   return r.value;
 }
 
-bool WithinTimeLimit(int32_t ticks) {
+bool WithinTimeLimit(const HarnessState& h, int32_t ticks) {
   textio::Real6 product =
       Checked(textio::Real6Mul(textio::Real6FromInt(ticks), textio::Real6FromBytes(kFiveBytes)));
   textio::Real6 seconds =
       Checked(textio::Real6Div(product, textio::Real6FromBytes(kNinetyOneBytes)));
-  return textio::Real6Compare(seconds, Harness().entry.timeLimit) <= 0;
+  return textio::Real6Compare(seconds, h.entry.timeLimit) <= 0;
 }
 
 }  // namespace
 
 uint8_t TestSuffix(int32_t test) {
   if (test < 1 || test > kTestPlaces) textio::RunStop(kRangeError, Site(kSuffix));
-  return static_cast<uint8_t>(kSuffixes[static_cast<std::size_t>(test - 1)]);
+  return static_cast<uint8_t>(kTestSuffixes[static_cast<std::size_t>(test - 1)]);
 }
 
-bool PrepareTest() {
-  HarnessState& h = Harness();
+bool PrepareTest(HarnessState& h) {
   uint8_t s = TestSuffix(h.currentTest);
   String255 timeName = FileName(h.taskName, ".st", s);
   String255 outputName = FileName(h.taskName, ".ki", s);
@@ -95,7 +92,7 @@ bool PrepareTest() {
   textio::OpenRecordFile(h.timeFile, timeName, kTimeRecordSize);
   if (textio::TakeIoError() != 0) {
     ScreenLine(kTimeFileLine);
-    StoreMessage(kTimeFileMessage);
+    StoreMessage(h, kTimeFileMessage);
     return false;
   }
   std::array<uint8_t, 4> elapsedBytes{};
@@ -106,28 +103,28 @@ bool PrepareTest() {
   int32_t elapsedTicks = FromLittleEndian(elapsedBytes);
   int32_t runFlag = FromLittleEndian(flagBytes);
 
-  TimePlace(h.currentTest, Site(kTimePlace)) = runFlag < 0 ? kFlaggedTime : elapsedTicks;
+  TimePlace(h, h.currentTest, Site(kTimePlace)) = runFlag < 0 ? kFlaggedTime : elapsedTicks;
   // The limit is tested on the measured ticks even when 999 was recorded.
-  if (!WithinTimeLimit(elapsedTicks)) {
-    StoreMessage(kTimeLimitMessage);
+  if (!WithinTimeLimit(h, elapsedTicks)) {
+    StoreMessage(h, kTimeLimitMessage);
     return false;
   }
 
   textio::OpenRead(h.contestantOutput, outputName);
   if (textio::TakeIoError() != 0) {
-    StoreMessage(kNoOutputMessage);
+    StoreMessage(h, kNoOutputMessage);
     return false;
   }
   textio::OpenRead(h.testInput, inputName);
   if (textio::TakeIoError() != 0) {
     ScreenLine(kTestInputLine);
-    StoreMessage(kTestInputMessage);
+    StoreMessage(h, kTestInputMessage);
     return false;
   }
   textio::OpenRead(h.referenceOutput, referenceName);
   if (textio::TakeIoError() != 0) {
     ScreenLine(kReferenceLine);
-    StoreMessage(kReferenceMessage);
+    StoreMessage(h, kReferenceMessage);
     return false;
   }
   return true;

@@ -3,16 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "harness/harness_state.h"
 
 namespace harness {
+
+// The characters that name test cases 1..20 in file names.
+inline constexpr std::string_view kTestSuffixes = "123456789abcdefghijk";
 
 // The character that names test case `test` in file names: "1".."9" for
 // 1..9, "a".."k" for 10..20. Outside 1..20 the program stops with 201.
 uint8_t TestSuffix(int32_t test);
 
-// For CurrentTest: true when the three text files are open and TaskCheck may
-// run. On false a message for criterion 1 says why; what was opened before
+// For CurrentTest: true when the three text files are open and the task's
+// check may run. On false a message for criterion 1 says why; what was opened before
 // the failing step stays open until CloseTestFiles.
-bool PrepareTest();
+bool PrepareTest(HarnessState& h);
 
 }  // namespace harness

@@ -10,12 +10,9 @@
 #include "lenstring.h"
 #include "real6.h"
 #include "textfile.h"
+#include "token.h"
 
 namespace textio {
-
-// Token limits: a longer run of non-blank bytes is split into two tokens.
-inline constexpr std::size_t kIntegerTokenMax = 32;
-inline constexpr std::size_t kRealTokenMax = 64;
 
 // The general paths of ReadInteger and SkipLine.
 int32_t ReadIntegerGeneral(TextFile& f);

@@ -3,6 +3,7 @@
 #include "exactnum.h"
 #include "numtoken.h"
 #include "realpack.h"
+#include "token.h"
 
 namespace textio {
 
@@ -16,9 +17,9 @@ struct RealSyntax {
   int32_t exponent = 0;             // 0 when there is none
 };
 
-// The reader takes at most 64 bytes into a real token, so a value holds at
-// most 64 digits (below 10^64); the exact numbers are sized for that.
-constexpr std::size_t kMaxRealToken = 64;
+// The reader takes at most kRealTokenMax bytes into a real token, so a value
+// holds at most 64 digits (below 10^64); the exact numbers are sized for that.
+static_assert(kRealTokenMax <= 64);
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -106,7 +107,7 @@ Rounded ApplyScale(const Rounded& value, int64_t scale, const BinaryFormat& form
 }  // namespace
 
 std::optional<Real6> ParseRealTokenReal6(std::span<const uint8_t> token) {
-  if (token.size() > kMaxRealToken) return std::nullopt;
+  if (token.size() > kRealTokenMax) return std::nullopt;
   const std::optional<RealSyntax> s = ScanReal(token);
   if (!s) return std::nullopt;
   if (s->exponent < -63 || s->exponent > 63) return std::nullopt;
@@ -121,7 +122,7 @@ std::optional<Real6> ParseRealTokenReal6(std::span<const uint8_t> token) {
 }
 
 std::optional<Extended> ParseRealTokenExtended(std::span<const uint8_t> token) {
-  if (token.size() > kMaxRealToken) return std::nullopt;
+  if (token.size() > kRealTokenMax) return std::nullopt;
   const std::optional<RealSyntax> s = ScanReal(token);
   if (!s) return std::nullopt;
   if (s->exponent < -4998 || s->exponent > 4998) return std::nullopt;

@@ -2,6 +2,7 @@
 // readers).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,12 @@
 
 namespace textio {
 
+// Token limits: a longer run of non-blank bytes is split into two tokens.
+inline constexpr std::size_t kIntegerTokenMax = 32;
+inline constexpr std::size_t kRealTokenMax = 64;
+
 struct Token {
-  std::array<uint8_t, 64> bytes{};
+  std::array<uint8_t, std::max(kIntegerTokenMax, kRealTokenMax)> bytes{};
   std::size_t size = 0;
   std::span<const uint8_t> view() const { return {bytes.data(), size}; }
 };

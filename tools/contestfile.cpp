@@ -1,37 +1,38 @@
 #include "contestfile.h"
 
+#include "harness/contest_file.h"
 #include "textio/lenstring.h"
+#include "textio/token.h"
 
 namespace tools {
 
-ContestFile ReadContestFile(std::istream& in) {
-  DosReader r = MakeDosReader(in);
+ContestFile ReadContestFile(JuryReader& r) {
   ContestFile contest;
   // The checker keeps the counts in signed 16 bits: the low 16 bits of the
   // number read, two's complement.
-  contest.entryCount = static_cast<int16_t>(ReadInteger(r));
-  SkipLine(r);
-  for (int32_t i = 1; i <= contest.entryCount && !Ended(r) && !r.error; ++i) {
+  contest.entryCount = static_cast<int16_t>(r.ReadInteger());
+  r.SkipLine();
+  for (int32_t i = 1; i <= contest.entryCount && !r.Ended() && !r.error(); ++i) {
     ContestEntry e;
-    e.firstLine = r.line;
-    e.name = ReadLine(r, kNameMax);
-    SkipLine(r);
-    e.timeLimitToken = ReadToken(r, kRealTokenMax);
-    SkipLine(r);
-    e.testCount = static_cast<int16_t>(ReadInteger(r));
-    SkipLine(r);
-    e.criterionCount = static_cast<int16_t>(ReadInteger(r));
-    SkipLine(r);
+    e.firstLine = r.Line();
+    e.name = r.ReadLine(kNameMax);
+    r.SkipLine();
+    e.timeLimitToken = r.ReadToken(textio::kRealTokenMax);
+    r.SkipLine();
+    e.testCount = static_cast<int16_t>(r.ReadInteger());
+    r.SkipLine();
+    e.criterionCount = static_cast<int16_t>(r.ReadInteger());
+    r.SkipLine();
     // Past the end of the file every row is empty: stop there, whatever the
     // counts say.
-    for (int32_t c = 1; c <= e.criterionCount && !Ended(r); ++c) {
-      for (int32_t t = 1; t <= e.testCount && !Ended(r); ++t) ReadInteger(r);
-      SkipLine(r);
+    for (int32_t c = 1; c <= e.criterionCount && !r.Ended(); ++c) {
+      for (int32_t t = 1; t <= e.testCount && !r.Ended(); ++t) r.ReadInteger();
+      r.SkipLine();
     }
     contest.entries.push_back(e);
   }
-  contest.error = r.error;
-  contest.sawLoneLf = r.sawLoneLf;
+  contest.error = r.error();
+  contest.sawLoneLf = r.SawLoneLf();
   return contest;
 }
 
@@ -42,12 +43,15 @@ std::string UpperAscii(std::string s) {
 }
 
 std::optional<ContestEntry> FindTask(const ContestFile& contest, const std::string& taskName) {
-  std::string current = UpperAscii(taskName);
+  // A longer name than the checker can hold matches no name line.
+  if (taskName.size() > textio::String255::kCapacity) return std::nullopt;
+  textio::String255 current = textio::UpCase(textio::String255(taskName));
   std::optional<ContestEntry> found;
   for (const ContestEntry& e : contest.entries) {
-    if (UpperAscii(e.name) != current) continue;
+    const textio::String255 nameLine(e.name);
+    if (!harness::IsTaskEntry(nameLine, current)) continue;
     found = e;
-    current = e.name;
+    current = nameLine;
   }
   return found;
 }

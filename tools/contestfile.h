@@ -3,23 +3,25 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dosreader.h"
+#include "harness/test_preparation.h"
+#include "juryreader.h"
+#include "textio/lenstring.h"
 
 namespace tools {
 
-inline constexpr std::size_t kNameMax = 255;
-inline constexpr std::size_t kRealTokenMax = 64;
-inline constexpr int32_t kMaxTests = 20;  // one for each test-case suffix
+// A name line is kept to this many bytes.
+inline constexpr std::size_t kNameMax = textio::String255::kCapacity;
+// One for each test-case suffix.
+inline constexpr int32_t kMaxTests = static_cast<int32_t>(harness::kTestSuffixes.size());
 
 // The character that names test case t (1..kMaxTests) in file names; "?"
 // for any other t.
 inline char TestSuffix(int32_t t) {
-  return t >= 1 && t <= kMaxTests ? "123456789abcdefghijk"[t - 1] : '?';
+  return t >= 1 && t <= kMaxTests ? harness::kTestSuffixes[static_cast<std::size_t>(t - 1)] : '?';
 }
 
 struct ContestEntry {
@@ -40,7 +42,7 @@ struct ContestFile {
 // Reads every entry while the file lasts. The points rows are read (so the
 // entries after them are found) and not kept; a bad points token is kept in
 // `error` like any other.
-ContestFile ReadContestFile(std::istream& in);
+ContestFile ReadContestFile(JuryReader& r);
 
 // The entry the checker of `taskName` would take: upper-cased name lines
 // (a-z only) compared with the upper-cased task name, a later match taking

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace tools {
 namespace {
 
 ContestFile Read(const std::string& bytes) {
-  std::istringstream in(bytes);
+  JuryReader in(bytes);
   return ReadContestFile(in);
 }
 

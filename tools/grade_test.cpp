@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blackbox.h"
@@ -34,19 +36,39 @@ struct Result {
   std::string out;  // standard output and standard error together
 };
 
-// Runs a driver script with its standard error joined to its output. The
-// arguments reach it as they are, through "$@".
-Result Drive(const std::string& script, std::vector<std::string> args) {
+struct Split {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Runs a driver script through bash, its standard error going where
+// `redirect` says. The arguments reach it as they are, through "$@".
+blackbox::RunResult Script(const std::string& script, const std::string& redirect,
+                           std::vector<std::string> args, const std::string& errFile = "") {
   std::vector<std::string> argv{"-c",
-                                "exec \"$0\" \"$@\" 2>&1",
+                                "exec \"$0\" \"$@\" " + redirect,
                                 std::string(TOOLS_SRC) + "/" + script,
                                 "--bin",
                                 BIN_DIR,
                                 "--tools",
                                 TOOLS_DIR};
   argv.insert(argv.end(), args.begin(), args.end());
-  blackbox::RunResult r = blackbox::Run("/bin/bash", {.args = argv});
+  return blackbox::Run("/bin/bash", {.args = argv, .env = {{"ERR_FILE", errFile}}});
+}
+
+// With standard error joined to standard output.
+Result Drive(const std::string& script, std::vector<std::string> args) {
+  blackbox::RunResult r = Script(script, "2>&1", std::move(args));
   return {r.exitCode, r.out};
+}
+
+// With standard output and standard error apart.
+Split DriveApart(const std::string& script, std::vector<std::string> args) {
+  blackbox::TempDir errDir;
+  const std::string errFile = (errDir / "err").string();
+  blackbox::RunResult r = Script(script, "2>\"$ERR_FILE\"", std::move(args), errFile);
+  return {r.exitCode, r.out, blackbox::ReadFile(errFile).value_or("")};
 }
 
 // A contest directory holding one task's data, and contestants below it.
@@ -84,7 +106,6 @@ TEST(GradeAll, GradesAndInstalls) {
   Result r = Drive("grade-all", {"--install", std::string(BIN_DIR) + "/checker", "--screen",
                                  (c.dir / "screen").string(), c.contest.string(), anna.string()});
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("anna. tesztesetre."), std::string::npos) << r.out;
   EXPECT_EQ(blackbox::ReadFile(anna / "POLC.grd"), kGraded);
   std::optional<std::string> report = blackbox::ReadFile(anna / "EREDMENY.TXT");
   ASSERT_TRUE(report);
@@ -208,7 +229,8 @@ TEST(GradeAll, ParallelEqualsSerial) {
     }
     Result r = Drive("grade-all", args);
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_NE(r.out.find("not graded in full: c9"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("not graded in full (1):\n  c9: the checker of POLC "), std::string::npos)
+        << r.out;
     for (int i = 0; i < 10; ++i) {
       const fs::path d = c.dir / "entries" / ("c" + std::to_string(i));
       for (const char* f : {"POLC.grd", "EREDMENY.TXT"})
@@ -250,15 +272,115 @@ TEST(GradeOne, RunsThePrograms) {
   EXPECT_LT(std::stoi(ticks), 18) << "under a second";  // 18 ticks is about 0.99 s
 }
 
-// summary splits its parameter at blanks, so such a contest path is refused.
-TEST(GradeOne, RefusesAContestPathWithABlank) {
-  blackbox::TempDir dir;
-  fs::create_directory(dir / "a b");
-  blackbox::WriteFile(dir / "a b" / "verseny.dat", Contest("POLC"));
-  fs::create_directory(dir / "anna");
-  Result r = Drive("grade-one", {(dir / "a b").string(), (dir / "anna").string()});
-  EXPECT_EQ(r.exitCode, 2) << r.out;
-  EXPECT_NE(r.out.find("summary cannot take it"), std::string::npos) << r.out;
+// summary splits its parameter at blanks, so such a contest path is refused
+// before anything is installed or graded, once, with the way round it; the
+// same contest through a symbolic link without blanks grades.
+TEST(GradeAll, RefusesAContestPathWithABlank) {
+  Contest1 c("POLC");
+  const fs::path blank = c.dir / "a b";
+  fs::rename(c.contest, blank);
+  std::vector<std::string> entries;
+  for (const char* name : {"anna", "bela"}) entries.push_back(c.Contestant(name, "POLC").string());
+  const std::vector<std::string> before = Tree(c.dir.path());
+  for (const std::string script : {"grade-all", "grade-one"}) {
+    SCOPED_TRACE(script);
+    std::vector<std::string> args{"--screen", (c.dir / "screen").string()};
+    if (script == "grade-all") args.insert(args.end(), {"--install", BIN_DIR "/checker"});
+    args.push_back(blank.string());
+    args.insert(args.end(), entries.begin(), entries.end() - (script == "grade-one" ? 1 : 0));
+    Result r = Drive(script, args);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_EQ(Tree(c.dir.path()), before) << r.out;
+    const std::size_t at = r.out.find("holds a blank");
+    EXPECT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("holds a blank", at + 1), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ln -s '" + blank.string() + "' "), std::string::npos) << r.out;
+  }
+  fs::create_directory_symlink(blank, c.dir / "link");
+  Result r =
+      Drive("grade-all", {"--install", BIN_DIR "/checker", "--screen", (c.dir / "screen").string(),
+                          (c.dir / "link").string(), entries[0], entries[1]});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+// grade-all tells how far it is and ends with what happened: how many were
+// graded, which were not and why. Each contestant's own lines come whole.
+TEST(GradeAll, ProgressAndSummary) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  std::vector<std::string> args{"-j", "2", "--screen", (c.dir / "screen").string(),
+                                c.contest.string()};
+  for (const char* name : {"anna", "bela", "cecil"}) args.push_back(c.Contestant(name, "POLC"));
+  blackbox::WriteFile(c.dir / "entries" / "bela" / "POLC.st1", "short");
+  const Split r = DriveApart("grade-all", args);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  for (const char* line : {"grade-all: 1 of 3 done (", "grade-all: 3 of 3 done (",
+                           "\ngrade-all: graded 2 of 3 contestants in ",
+                           "\ngrade-all: not graded in full (1):\n  bela: the checker of POLC "})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  EXPECT_NE(r.err.find(", about "), std::string::npos) << r.err;  // the rest, estimated
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < r.out.size();) {
+    const std::size_t end = r.out.find('\n', at);
+    lines.push_back(r.out.substr(at, end - at));
+    at = end == std::string::npos ? r.out.size() : end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"anna", "bela", "cecil"})) << r.out;
+}
+
+// On a terminal, the progress is one line drawn anew, cleared before the
+// summary.
+TEST(GradeAll, LiveProgressOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no script(1) here to give the driver a terminal";
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path anna = c.Contestant("anna", "POLC");
+  std::string command = "exec '" TOOLS_SRC "/grade-all' --bin '" BIN_DIR "' --tools '" TOOLS_DIR
+                        "' --screen '" +
+                        (c.dir / "screen").string() + "' '" + c.contest.string() + "' '" +
+                        anna.string() + "' >/dev/null";
+  blackbox::RunResult r =
+      blackbox::Run("/usr/bin/script", {.args = {"-qec", command, "/dev/null"}});
+  EXPECT_EQ(r.exitCode, 0) << blackbox::Escape(r.out);
+  EXPECT_NE(r.out.find("\r\x1b[Kgrade-all: 1 of 1 done (anna), "), std::string::npos)
+      << blackbox::Escape(r.out);
+  EXPECT_NE(r.out.find("\r\x1b[Kgrade-all: graded 1 of 1 contestants in "), std::string::npos)
+      << blackbox::Escape(r.out);
+}
+
+// The screen file's folder is made when it is missing.
+TEST(GradeOne, ScreenFolderIsMade) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path anna = c.Contestant("anna", "POLC");
+  const fs::path screen = c.dir / "new" / "screens" / "anna.txt";
+  Result r = Drive("grade-one", {"--screen", screen.string(), c.contest.string(), anna.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out, "anna\n");
+  const std::optional<std::string> report = blackbox::ReadFile(anna / "EREDMENY.TXT");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(blackbox::ReadFile(screen).value_or("").substr(0, 30), report->substr(0, 30));
+}
+
+// The runner's record names the test cases whose program did not end well;
+// grade-one says which, and a message cannot pass for a status.
+TEST(GradeOne, ReportsRunStatuses) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path anna = c.Contestant("anna", "POLC");
+  blackbox::WriteFile(
+      anna / "POLC.run",
+      "{\"test\": 1, \"suffix\": \"1\", \"status\": \"OK\", \"message\": \"\"}\n"
+      "{\"test\": 2, \"suffix\": \"2\", \"status\": \"TO\", \"message\": \"CPU limit\"}\n"
+      "{\"test\": 3, \"message\": \"\\\"status\\\": \\\"RE\\\"\", \"status\": \"OK\"}\n"
+      "{\"test\": 4, \"suffix\": \"4\", \"status\": \"SG\", \"signal\": 11}");
+  const Split r = DriveApart(
+      "grade-one", {"--screen", (c.dir / "anna.txt").string(), c.contest.string(), anna.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "grade-one: anna: POLC: test cases that did not end well: 2 TO, 4 SG (see " +
+                       (anna / "POLC.run").string() + ")\n");
 }
 
 }  // namespace

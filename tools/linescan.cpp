@@ -40,7 +40,7 @@ struct Scan {
 
 }  // namespace
 
-void ScanLines(std::istream& in, const std::string& fileName,
+void ScanLines(JuryReader& in, const std::string& fileName,
                const std::function<void(const Line&)>& onLine, std::vector<std::string>& problems) {
   Scan s;
   int32_t number = 1;
@@ -56,19 +56,19 @@ void ScanLines(std::istream& in, const std::string& fileName,
     ++number;
   };
   bool empty = true;
-  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+  for (int c = in.TakeByte(); c >= 0; c = in.TakeByte()) {
     empty = false;
     if (c == kCtrlZ) {
       int64_t after = 0;
-      while (in.get() != std::char_traits<char>::eof()) ++after;
+      while (in.TakeByte() >= 0) ++after;
       if (after > 0)
         problems.push_back(At(number) + "Ctrl-Z ends the file for the checker; the " +
                            std::to_string(after) + " bytes after it are never read");
       break;
     }
     if (c == kCr) {
-      if (in.peek() == kLf) {
-        in.get();
+      if (in.PeekByte() == kLf) {
+        in.TakeByte();
         ++s.crLf;
       } else {
         problems.push_back(At(number) + "the line ends in CR alone");

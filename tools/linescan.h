@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <string>
 #include <vector>
+
+#include "juryreader.h"
 
 namespace tools {
 
@@ -26,7 +27,7 @@ struct Line {
 // Ctrl-Z, control bytes other than tabs, a line longer than kLineKeep. An
 // empty file is a problem too.
 // `fileName` is named in the advice on converting line ends.
-void ScanLines(std::istream& in, const std::string& fileName,
+void ScanLines(JuryReader& in, const std::string& fileName,
                const std::function<void(const Line&)>& onLine, std::vector<std::string>& problems);
 
 }  // namespace tools

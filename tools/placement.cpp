@@ -22,18 +22,18 @@ int32_t Deadline(const PlacementInput& in, const PlacementItem& item) {
 
 }  // namespace
 
-PlacementInput ReadPlacementInput(DosReader& r) {
+PlacementInput ReadPlacementInput(JuryReader& r) {
   PlacementInput in;
-  in.positionCount = ReadInteger(r);
-  in.itemCount = ReadInteger(r);
-  SkipLine(r);
+  in.positionCount = r.ReadInteger();
+  in.itemCount = r.ReadInteger();
+  r.SkipLine();
   if (in.itemCount < 1 || in.itemCount > kMaxItems) return in;
-  for (int32_t j = 1; j <= in.itemCount && !Ended(r) && !r.error; ++j) {
+  for (int32_t j = 1; j <= in.itemCount && !r.Ended() && !r.error(); ++j) {
     PlacementItem item;
-    item.length = ReadInteger(r);
-    item.lastPosition = ReadInteger(r);
-    item.profit = ReadInteger(r);
-    SkipLine(r);
+    item.length = r.ReadInteger();
+    item.lastPosition = r.ReadInteger();
+    item.profit = r.ReadInteger();
+    r.SkipLine();
     in.items.push_back(item);
   }
   return in;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dosreader.h"
+#include "juryreader.h"
 
 namespace tools {
 
@@ -39,8 +39,8 @@ struct Solution {
 
 // Reads a test input as the checker does. Item lines are read while the file
 // lasts, for at most min(ItemCount, kMaxItems) items; none when ItemCount is
-// out of 1..kMaxItems. A bad token is left in r.error.
-PlacementInput ReadPlacementInput(DosReader& r);
+// out of 1..kMaxItems. A bad token is left in r.error().
+PlacementInput ReadPlacementInput(JuryReader& r);
 
 // The problems of a test input against the limits, one line each, empty when
 // it keeps them: 1..kMaxItems items, all present, PositionCount 1..kMaxPosition,

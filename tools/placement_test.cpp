@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 
 namespace tools {
 namespace {
@@ -141,8 +140,7 @@ TEST(ReadPlacementInput, LimitsAreCheckedOnWhatTheCheckerReads) {
       {"lf only", "5 2\n1 5 3\n1 5 3\n", {"the file ends after 0 item lines; ItemCount is 2"}},
   };
   for (const Case& c : cases) {
-    std::istringstream in(c.bytes);
-    DosReader r = MakeDosReader(in);
+    JuryReader r(c.bytes);
     EXPECT_EQ(CheckLimits(ReadPlacementInput(r)), c.want) << c.name;
   }
 }

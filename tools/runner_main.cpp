@@ -48,9 +48,8 @@ struct Options {
   std::string contestantDir;
 };
 
-void Usage() {
-  std::cerr
-      << "usage: runner [--raw] [--grace-ms=N] [--max-output=BYTES] CONTESTDIR TASK CONTESTANTDIR\n"
+void Usage(std::ostream& out) {
+  out << "usage: runner [--raw] [--grace-ms=N] [--max-output=BYTES] CONTESTDIR TASK CONTESTANTDIR\n"
          "\n"
          "Runs CONTESTANTDIR/TASK.exe once per test case of TASK in CONTESTDIR/verseny.dat,\n"
          "in CONTESTANTDIR, with CONTESTDIR/TASK.be<s> as standard input. Stores standard\n"
@@ -195,21 +194,26 @@ bool RunTest(const Options& o, const std::string& stem, const std::string& progr
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    Usage(std::cout);
+    return 0;
+  }
   std::optional<Options> parsed = ParseOptions(argc, argv);
   if (!parsed) {
-    Usage();
+    Usage(std::cerr);
     return kExitUsage;
   }
   const Options& o = *parsed;
   tools::InstallStopHandlers();
 
   const std::string contestPath = o.contestDir + "/verseny.dat";
-  std::ifstream contestStream(contestPath, std::ios::binary);
-  if (!contestStream) {
+  int openErrno = 0;
+  std::unique_ptr<tools::JuryReader> contestReader = tools::JuryReader::Open(contestPath, openErrno);
+  if (!contestReader) {
     std::cerr << "runner: cannot open " << contestPath << "\n";
     return kExitUsage;
   }
-  const tools::ContestFile contest = tools::ReadContestFile(contestStream);
+  const tools::ContestFile contest = tools::ReadContestFile(*contestReader);
   if (contest.error) {
     std::cerr << "runner: " << contestPath << ": line " << contest.error->line << ": \""
               << contest.error->token << "\" is not a number\n";
@@ -238,7 +242,7 @@ int main(int argc, char** argv) {
   }
   if (entry->testCount < 1 || entry->testCount > tools::kMaxTests) {
     std::cerr << "runner: " << contestPath << ": " << entry->name << " has " << entry->testCount
-              << " test cases; 1 to 20 can be run\n";
+              << " test cases; 1 to " << tools::kMaxTests << " can be run\n";
     return kExitUsage;
   }
 

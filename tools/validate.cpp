@@ -6,12 +6,12 @@
 #include "linescan.h"
 #include "seconds.h"
 #include "textio/numtoken.h"
+#include "textio/token.h"
 
 namespace tools {
 
 namespace {
 
-constexpr std::size_t kIntegerTokenMax = 32;
 constexpr int32_t kMaxTasks = 5;
 constexpr int32_t kMaxContestTests = 15;
 constexpr int32_t kMaxCriteria = 5;
@@ -34,9 +34,10 @@ bool LineNumbers(const Line& line, const std::vector<std::string>& names,
   const std::size_t n = std::min(names.size(), line.tokens.size());
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& token = line.tokens[i];
-    if (token.size() > kIntegerTokenMax) {
-      problems.push_back(At(line) + names[i] + " " + Quoted(token) +
-                         " is longer than 32 bytes; the checker reads it as two numbers");
+    if (token.size() > textio::kIntegerTokenMax) {
+      problems.push_back(At(line) + names[i] + " " + Quoted(token) + " is longer than " +
+                         std::to_string(textio::kIntegerTokenMax) +
+                         " bytes; the checker reads it as two numbers");
       good = false;
       continue;
     }
@@ -79,7 +80,7 @@ std::optional<int32_t> CountLine(const Line& line, const std::string& name, int3
 
 }  // namespace
 
-std::vector<std::string> ValidateTestInput(std::istream& in, const std::string& fileName,
+std::vector<std::string> ValidateTestInput(JuryReader& in, const std::string& fileName,
                                            std::optional<PlacementInput>& input) {
   std::vector<std::string> problems;
   PlacementInput read;
@@ -124,7 +125,7 @@ std::vector<std::string> ValidateTestInput(std::istream& in, const std::string& 
   return problems;
 }
 
-std::vector<std::string> ValidateReference(std::istream& in, const std::string& fileName,
+std::vector<std::string> ValidateReference(JuryReader& in, const std::string& fileName,
                                            const PlacementInput* input) {
   std::vector<std::string> problems;
   std::optional<int32_t> profit;
@@ -186,7 +187,7 @@ std::vector<std::string> ValidateReference(std::istream& in, const std::string& 
   return problems;
 }
 
-std::vector<std::string> ValidateContestFile(std::istream& in, const std::string& fileName) {
+std::vector<std::string> ValidateContestFile(JuryReader& in, const std::string& fileName) {
   enum class Expect { kCount, kName, kLimit, kTests, kCriteria, kRow, kDone, kLost };
   std::vector<std::string> problems;
   Expect expect = Expect::kCount;
@@ -216,7 +217,8 @@ std::vector<std::string> ValidateContestFile(std::istream& in, const std::string
             ++entry;
             const std::string& name = line.text;
             if (line.cut || name.size() > kNameMax)
-              problems.push_back(At(line) + "the task name is longer than 255 bytes");
+              problems.push_back(At(line) + "the task name is longer than " +
+                                 std::to_string(kNameMax) + " bytes");
             if (!name.empty() && (name.front() == ' ' || name.back() == ' ' ||
                                   name.front() == '\t' || name.back() == '\t'))
               problems.push_back(At(line) +
@@ -237,8 +239,9 @@ std::vector<std::string> ValidateContestFile(std::istream& in, const std::string
             if (line.tokens.size() != 1) {
               problems.push_back(At(line) + "expected one time limit; found " +
                                  std::to_string(line.tokens.size()) + " values");
-            } else if (line.tokens[0].size() > kRealTokenMax) {
-              problems.push_back(At(line) + "the time limit is longer than 64 bytes");
+            } else if (line.tokens[0].size() > textio::kRealTokenMax) {
+              problems.push_back(At(line) + "the time limit is longer than " +
+                                 std::to_string(textio::kRealTokenMax) + " bytes");
             } else if (std::optional<int64_t> micros = TimeLimitMicros(line.tokens[0]); !micros) {
               problems.push_back(At(line) + "the time limit " + Quoted(line.tokens[0]) +
                                  " is not a number the checker reads");

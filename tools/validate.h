@@ -4,11 +4,11 @@
 // in the advice on converting line ends.
 #pragma once
 
-#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "juryreader.h"
 #include "placement.h"
 
 namespace tools {
@@ -17,20 +17,20 @@ namespace tools {
 // LastPosition Profit" line per item, nothing else but empty lines after
 // them) and the limits of the task. `input` receives the test input when
 // there is no problem.
-std::vector<std::string> ValidateTestInput(std::istream& in, const std::string& fileName,
+std::vector<std::string> ValidateTestInput(JuryReader& in, const std::string& fileName,
                                            std::optional<PlacementInput>& input);
 
 // Line ends and layout of a reference output: the optimal profit alone on
 // line 1, optionally followed by the number of placements and one "item
 // start" line each. With the test input, the profit must be the solver's
 // optimum and the placements must keep the rules and earn it.
-std::vector<std::string> ValidateReference(std::istream& in, const std::string& fileName,
+std::vector<std::string> ValidateReference(JuryReader& in, const std::string& fileName,
                                            const PlacementInput* input);
 
 // Line ends and layout of verseny.dat, with the limits that both the checker
 // and the summary keep: 1..5 tasks, task names usable as file stems and
 // matched by a checker, a readable time limit above 0, 1..15 test cases, 1..5
 // criteria, one line of T points per criterion, each in -32768..32767.
-std::vector<std::string> ValidateContestFile(std::istream& in, const std::string& fileName);
+std::vector<std::string> ValidateContestFile(JuryReader& in, const std::string& fileName);
 
 }  // namespace tools

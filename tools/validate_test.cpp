@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace tools {
 namespace {
@@ -10,7 +9,7 @@ namespace {
 using Problems = std::vector<std::string>;
 
 Problems TestInput(const std::string& bytes) {
-  std::istringstream in(bytes);
+  JuryReader in(bytes);
   std::optional<PlacementInput> input;
   Problems p = ValidateTestInput(in, "T.be1", input);
   EXPECT_EQ(input.has_value(), p.empty()) << bytes;
@@ -91,7 +90,7 @@ TEST(ValidateTestInput, ManyLfOnlyLinesAreCounted) {
 
 TEST(ValidateReference, AgainstTheSolver) {
   // Optimum 9: item 2 at 1, item 1 at 2.
-  std::istringstream inputBytes("3 2\r\n3 10 5\r\n1 50 4\r\n");
+  JuryReader inputBytes("3 2\r\n3 10 5\r\n1 50 4\r\n");
   std::optional<PlacementInput> input;
   ASSERT_EQ(ValidateTestInput(inputBytes, "T.be1", input), Problems{});
   struct Case {
@@ -121,7 +120,7 @@ TEST(ValidateReference, AgainstTheSolver) {
       {"bad count", "9\r\n-1\r\n", {"line 2: PlacementCount -1 is not within 0..300"}},
   };
   for (const Case& c : cases) {
-    std::istringstream in(c.bytes);
+    JuryReader in(c.bytes);
     EXPECT_EQ(ValidateReference(in, "T.ki1", &*input), c.want) << c.name;
   }
 }
@@ -174,7 +173,7 @@ TEST(ValidateContestFile, GoodAndBadData) {
       {"ends early", "2\r\n" + entry + "B\r\n1\r\n", {"the file ends inside entry 2 of 2"}},
   };
   for (const Case& c : cases) {
-    std::istringstream in(c.bytes);
+    JuryReader in(c.bytes);
     EXPECT_EQ(ValidateContestFile(in, "v.dat"), c.want) << c.name;
   }
 }

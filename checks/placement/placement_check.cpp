@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "checks/placement/messages.h"
-#include "harness/task_check.h"
+#include "harness/run_tables.h"
 #include "textio/ioerror.h"
 #include "textio/read.h"
 #include "textio/runstop.h"
@@ -29,20 +29,8 @@ constexpr StopSite Site(Step step) { return {kModule, step}; }
 constexpr int16_t kProfitCriterion = 1;
 constexpr int16_t kPlacementCriterion = 2;
 
-struct PlacementState {
-  ItemTable items{};      // static zero storage: untouched pages cost nothing
-  int32_t itemsRead = 0;  // item lines read this test case; the rest are 0 0 0
-  std::array<bool, kPositionPlaces + 1> occupied{};  // [1..127]
-};
-
-// Constant-initialized: zero storage, reached without a guard on every line.
-constinit PlacementState state;
-
-PlacementState& State() { return state; }
-
 // Items past the end of the test input read as 0 0 0; they are not stored.
-PlacementItem Item(int32_t number) {
-  const PlacementState& s = State();
+PlacementItem Item(const PlacementState& s, int32_t number) {
   if (number > s.itemsRead) return {};
   std::size_t i = static_cast<std::size_t>(number - 1);
   return {s.items.length[i], s.items.lastPosition[i], s.items.profit[i]};
@@ -54,8 +42,7 @@ struct TestInputHeader {
 };
 
 // Reads the test input; the item lines stop where the file ends.
-TestInputHeader ReadTestInput(TextFile& in) {
-  PlacementState& s = State();
+TestInputHeader ReadTestInput(PlacementState& s, TextFile& in) {
   TestInputHeader header;
   header.positionCount = textio::ReadInteger(in);
   header.itemCount = textio::ReadInteger(in);
@@ -100,32 +87,27 @@ int32_t EndPosition(int8_t length, int32_t start) {
   return static_cast<int32_t>(end);  // 32-bit wrap-around
 }
 
-}  // namespace placement
-
-namespace harness {
-
-void TaskCheck() {
-  using namespace placement;
-  PlacementState& s = State();
+void PlacementCheck::Check(const harness::TestCase& test) {
+  PlacementState& s = state_;
   s.occupied.fill(false);
 
-  const auto [positionCount, itemCount] = ReadTestInput(TestInput());
-  const int32_t optimalProfit = ReadOptimalProfit(ReferenceOutput());
+  const auto [positionCount, itemCount] = ReadTestInput(s, test.TestInput());
+  const int32_t optimalProfit = ReadOptimalProfit(test.ReferenceOutput());
 
-  TextFile& out = ContestantOutput();
+  TextFile& out = test.ContestantOutput();
   int32_t declaredProfit = textio::ReadInteger(out);
   textio::SkipLine(out);
   if (ReadFailed() || declaredProfit != optimalProfit) {
-    SetMessage(kProfitCriterion, kWrongProfit);
+    test.SetMessage(kProfitCriterion, kWrongProfit);
     return;
   }
-  SetResult(kProfitCriterion, 1);
-  SetMessage(kProfitCriterion, kCorrect);
+  test.SetResult(kProfitCriterion, 1);
+  test.SetMessage(kProfitCriterion, kCorrect);
 
   int32_t placementCount = textio::ReadInteger(out);
   textio::SkipLine(out);
   if (ReadFailed()) {
-    SetMessage(kPlacementCriterion, kFormatError852);
+    test.SetMessage(kPlacementCriterion, kFormatError852);
     return;
   }
 
@@ -137,17 +119,17 @@ void TaskCheck() {
     int32_t start = textio::ReadInteger(out);
     textio::SkipLine(out);
     if (ReadFailed()) {
-      SetMessage(kPlacementCriterion, kFormatError1250);
+      test.SetMessage(kPlacementCriterion, kFormatError1250);
       return;
     }
     if (number < 1 || number > itemCount || start < 1 || start > positionCount) {
-      SetMessage(kProfitCriterion, kFormatError1250);
+      test.SetMessage(kProfitCriterion, kFormatError1250);
       return;
     }
-    const PlacementItem item = Item(number);
+    const PlacementItem item = Item(s, number);
     const int32_t end = EndPosition(item.length, start);
     if (end > item.lastPosition) {
-      SetMessage(kProfitCriterion, kBadPlacement);
+      test.SetMessage(kProfitCriterion, kBadPlacement);
       return;
     }
     // The sum wraps around in 32 bits.
@@ -156,18 +138,18 @@ void TaskCheck() {
     for (int32_t x = start; x <= end; ++x) {
       bool& flag = s.occupied[static_cast<std::size_t>(x)];
       if (flag) {
-        SetMessage(kProfitCriterion, kBadPlacement);
+        test.SetMessage(kProfitCriterion, kBadPlacement);
         return;
       }
       flag = true;
     }
   }
   if (profitSum != optimalProfit) {
-    SetMessage(kProfitCriterion, kNotOptimal);
+    test.SetMessage(kProfitCriterion, kNotOptimal);
   } else {
-    SetResult(kPlacementCriterion, 1);
-    SetMessage(kPlacementCriterion, kCorrect);
+    test.SetResult(kPlacementCriterion, 1);
+    test.SetMessage(kPlacementCriterion, kCorrect);
   }
 }
 
-}  // namespace harness
+}  // namespace placement

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "harness/task_check.h"
+
 namespace placement {
 
 // Items a test input may hold. An item line beyond them, while the test
@@ -25,6 +27,25 @@ struct PlacementItem {
   int8_t length = 0;
   int8_t lastPosition = 0;
   uint8_t profit = 0;
+};
+
+// What the check keeps while it judges one test case, zero at start. The
+// program holds one in static storage (the item table is 3 MiB; untouched
+// pages cost nothing) and hands it to the check.
+struct PlacementState {
+  ItemTable items{};
+  int32_t itemsRead = 0;  // item lines read this test case; the rest are 0 0 0
+  std::array<bool, kPositionPlaces + 1> occupied{};  // [1..127]
+};
+
+// The check itself, working on the state it is given.
+class PlacementCheck {
+ public:
+  explicit PlacementCheck(PlacementState& state) : state_(state) {}
+  void Check(const harness::TestCase& test);
+
+ private:
+  PlacementState& state_;
 };
 
 // The last position a placement at `start` covers, in 32-bit wrap-around.

@@ -1,0 +1,27 @@
+// The example's programs, run anew through the runner, earn the recorded
+// scores: the contestants are self-contained, and the sandbox keeps what a
+// program needs (its own file, the test input, /usr).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "blackbox.h"
+
+namespace {
+
+TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root: the runner's sandbox runs each program under a uid of its own";
+  if (!std::filesystem::exists("/usr/bin/bwrap"))
+    GTEST_SKIP() << "no /usr/bin/bwrap for the runner's sandbox (apt-get install bubblewrap)";
+  // Standard error joined to the output, so a failure shows the runner's and
+  // the comparison's messages.
+  blackbox::RunResult r = blackbox::Run(
+      "/bin/bash", {.args = {"-c", "exec \"$0\" \"$@\" 2>&1", GRADE_EXAMPLE, "--quiet", "--run",
+                             "--bin", BIN_DIR, "--tools", TOOLS_DIR, OUT_DIR}});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "atomicfile.h"
 #include "contestfile.h"
+#include "juryreader.h"
 #include "resultcompare.h"
 #include "summary/gradename.h"
 #include "textdecode.h"
@@ -388,14 +390,17 @@ int main(int argc, char** argv) {
   const std::string contest = argv[i];
   const std::string work = argv[i + 1];
 
-  std::ifstream contestFile(work + "/contest/verseny.dat", std::ios::binary);
+  const std::string contestPath = work + "/contest/verseny.dat";
+  int openErrno = 0;
+  std::unique_ptr<tools::JuryReader> contestFile = tools::JuryReader::Open(contestPath, openErrno);
   if (!contestFile) {
-    std::cerr << "regrade-compare: cannot read " << work << "/contest/verseny.dat\n";
+    std::cerr << "regrade-compare: cannot read " << contestPath << ": " << std::strerror(openErrno)
+              << "\n";
     return kExitUsage;
   }
-  tools::ContestFile entries = tools::ReadContestFile(contestFile);
+  tools::ContestFile entries = tools::ReadContestFile(*contestFile);
   if (entries.error || entries.entries.size() != static_cast<std::size_t>(entries.entryCount)) {
-    std::cerr << "regrade-compare: " << work << "/contest/verseny.dat is not sound\n";
+    std::cerr << "regrade-compare: " << contestPath << " is not sound\n";
     return kExitUsage;
   }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -210,9 +211,10 @@ RunOutcome RunProgram(const std::string& program, const std::string& workDir, in
   bool timedOut = false;
   int status = 0;
   int64_t end = 0;
+  rusage usage{};
   for (;;) {
     if (stopRequested) break;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
       end = NowNanos();
       exited = true;
       break;
@@ -232,7 +234,7 @@ RunOutcome RunProgram(const std::string& program, const std::string& workDir, in
   // The program and whatever it started are ended together.
   kill(-pid, SIGKILL);
   if (!exited) {
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     end = NowNanos();
   }
@@ -245,6 +247,10 @@ RunOutcome RunProgram(const std::string& program, const std::string& workDir, in
   closeAll();
 
   outcome.elapsedNanos = end - start;
+  // Only what the program and the children it waited for used.
+  outcome.cpuNanos = (int64_t{usage.ru_utime.tv_sec} + usage.ru_stime.tv_sec) * 1'000'000'000 +
+                     (int64_t{usage.ru_utime.tv_usec} + usage.ru_stime.tv_usec) * 1000;
+  outcome.peakBytes = int64_t{usage.ru_maxrss} * 1024;
   outcome.storedBytes = store.stored;
   outcome.storeError = store.error;
   if (stopRequested) {

@@ -1,10 +1,12 @@
 // Running one contestant's program on one test case: standard input from the
 // test input, standard output into a file, a wall-clock limit and a bound on
-// the output stored. No sandbox: the program runs with the caller's rights.
+// the output stored. No sandbox: the program runs with the caller's rights
+// (the runner's --no-sandbox; the box is in sandbox.h).
 #pragma once
 
 #include <csignal>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tools {
@@ -18,10 +20,12 @@ struct RunLimits {
 enum class RunEnding {
   kExited,       // exitCode holds its exit code
   kSignalled,    // signal holds the signal that ended it
-  kTimedOut,     // killed at killAfterNanos
-  kOutputLimit,  // killed when its output passed maxOutputBytes
-  kNotStarted,   // startError says why
+  kTimedOut,     // killed at the time limit (byWallGuard: at the wall-clock guard)
+  kOutputLimit,  // killed when its output passed the output limit
+  kMemoryLimit,  // ended by the memory limit of its box
+  kNotStarted,   // the program could not be started: startError says why
   kStoreFailed,  // the output could not be written: storeError says why
+  kBoxFailed,    // the runner could not set up or watch the run: startError says why
   kInterrupted,  // the runner was asked to stop
 };
 
@@ -29,7 +33,10 @@ struct RunOutcome {
   RunEnding ending = RunEnding::kNotStarted;
   int exitCode = 0;
   int signal = 0;
-  int64_t elapsedNanos = 0;  // from just before the start to the end seen
+  int64_t elapsedNanos = 0;          // wall time, from just before the start to the end seen
+  std::optional<int64_t> cpuNanos;   // user + system time of the whole process tree
+  std::optional<int64_t> peakBytes;  // peak memory of the tree
+  bool byWallGuard = false;
   int64_t storedBytes = 0;
   std::string startError;
   std::string storeError;

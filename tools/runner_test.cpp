@@ -82,9 +82,14 @@ TEST(Runner, RecordsEachKindOfRun) {
        0},
       {"raw keeps the bytes", "printf 'a\\nb\\r\\nc'", {"--raw"}, "a\nb\r\nc", 0},
       {"writes nothing", "exit 0", {}, "", 0},
-      {"reads the test input, runs in its own directory",
-       "cat; cat marker",
+      {"reads the test input; its directory is an empty scratch",
+       "cat; ls -A; cat marker 2>/dev/null; exit 0",
        {},
+       "1\r\n",
+       0},
+      {"without the box: in its own directory, as before",
+       "cat; cat marker",
+       {"--no-sandbox"},
        "1\r\nhere\r\n",
        0},
       {"crashes after some output", "echo before; kill -SEGV $$", {}, "before\r\n", -1},
@@ -162,7 +167,7 @@ TEST(Runner, NamesFilesBySuffixAndByTheNameInTheContestFile) {
     (void)e;
     ++files;
   }
-  EXPECT_EQ(files, 1 + 2 * 11);
+  EXPECT_EQ(files, 1 + 2 * 11 + 1);  // the program, outputs and time files, the record
 }
 
 TEST(Runner, ReplacesAnEarlierRunWhole) {
@@ -239,6 +244,66 @@ TEST(Runner, ProgramThatCannotStartIsAFailedRun) {
   EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "");
   ASSERT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
   EXPECT_EQ(ReadTimeFile(f.contestant / "PELDA.st1")->flag, -1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(text.substr(at, nl - at));
+  return lines;
+}
+
+TEST(Runner, WritesOneRecordLinePerTestCase) {
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 4);
+  fs::remove(f.contest / "PELDA.be4");
+  WriteFile(f.contestant / "PELDA.run", "an earlier run's record\n");
+  // Test case 1 succeeds, 2 exits 3, 3 crashes; 4 has no test input.
+  WriteProgram(f.contestant / "PELDA.exe",
+               "read t; case $t in 2*) exit 3;; 3*) kill -SEGV $$;; esac; echo ok");
+  blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  std::optional<std::string> record = ReadFile(f.contestant / "PELDA.run");
+  ASSERT_TRUE(record);
+  const std::vector<std::string> lines = Lines(*record);
+  ASSERT_EQ(lines.size(), 4u) << *record;
+  const char* want[][4] = {
+      {"\"test\": 1, \"suffix\": \"1\", \"status\": \"OK\", \"exitcode\": 0, \"signal\": null",
+       "\"output_bytes\": 4", "\"run_flag\": 0", "\"message\": \"\""},
+      {"\"status\": \"RE\", \"exitcode\": 3, \"signal\": null", "\"output_bytes\": 0",
+       "\"run_flag\": -1", "\"message\": \"exit code 3\""},
+      {"\"status\": \"SG\", \"exitcode\": null, \"signal\": 11", "\"output_bytes\": 0",
+       "\"run_flag\": -1", "\"sandbox\": true"},
+      {"\"test\": 4, \"suffix\": \"4\", \"status\": \"XX\"", "\"ticks\": null", "\"run_flag\": -1",
+       "PELDA.be4"},
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].front(), '{');
+    EXPECT_EQ(lines[i].back(), '}');
+    for (const char* part : want[i]) EXPECT_NE(lines[i].find(part), std::string::npos) << lines[i];
+  }
+  EXPECT_NE(r.out.find("PELDA test 4: XX"), std::string::npos) << r.out;
+}
+
+TEST(Runner, RunsTheStampBeforeEachTestCase) {
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 2);
+  WriteProgram(f.contestant / "PELDA.exe", "cat");
+  const fs::path stamp = f.tmp / "stamp";
+  WriteProgram(stamp, "echo \"stamp $*\"");
+  blackbox::RunResult r = f.Run({"--stamp", stamp.string(), "contest", "PELDA", "contestant"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], "stamp - 1");
+  EXPECT_EQ(lines[1].rfind("PELDA test 1: OK", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "stamp - 2");
+  EXPECT_EQ(lines[3].rfind("PELDA test 2: OK", 0), 0u) << lines[3];
 }
 
 }  // namespace

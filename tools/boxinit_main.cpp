@@ -1,0 +1,123 @@
+// boxinit: the first process inside a runner's box (pid 1 of its pid
+// namespace). It starts the contestant's program, reaps whatever the program
+// leaves behind, and reports the program's own wait status to the runner:
+// bwrap alone folds a death by signal N into exit code 128 + N.
+//
+//   boxinit REPORTFD GOFD PROGRAM
+//
+// Report lines on REPORTFD: "ready 0" once the box is set up; the program is
+// started only when a byte arrives on GOFD, so that the runner can read the
+// CPU time the setup took first. Then "started 0" once the program runs, and
+// "status N" (its raw wait status) or "exec E" (errno of a failed exec).
+// When boxinit exits, the kernel kills everything left in the namespace.
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void Report(int fd, const char* what, int value) {
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%s %d\n", what, value);
+  if (n <= 0) return;
+  ssize_t ignored = write(fd, line, static_cast<std::size_t>(n));
+  (void)ignored;
+}
+
+// Every descriptor from `first` up is closed; the program gets only 0, 1, 2.
+void CloseFrom(int first) { syscall(SYS_close_range, first, ~0U, 0); }
+
+int Descriptor(const char* text) {
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  return *end == '\0' && fd >= 3 && fd <= 1000 ? static_cast<int>(fd) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fputs("usage: boxinit REPORTFD GOFD PROGRAM (started by the runner inside its box)\n",
+               stderr);
+    return 2;
+  }
+  const int report = Descriptor(argv[1]);
+  const int go = Descriptor(argv[2]);
+  if (report < 0 || go < 0) return 2;
+  // Not dumpable: the program, same uid, cannot ptrace this process and
+  // forge its report.
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+
+  Report(report, "ready", 0);
+  char byte = 0;
+  ssize_t got = 0;
+  do {
+    got = read(go, &byte, 1);
+  } while (got < 0 && errno == EINTR);
+  if (got != 1) return 1;
+  close(go);
+
+  int execPipe[2];
+  if (pipe2(execPipe, O_CLOEXEC) != 0) {
+    Report(report, "exec", errno);
+    return 1;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    Report(report, "exec", errno);
+    return 1;
+  }
+  if (pid == 0) {
+    const int nullFd = open("/dev/null", O_WRONLY);
+    if (nullFd < 0 || dup2(nullFd, 2) < 0) {
+      const int e = errno;
+      ssize_t ignored = write(execPipe[1], &e, sizeof e);
+      (void)ignored;
+      _exit(127);
+    }
+    // Keep only the pipe that reports a failed exec (closed at exec).
+    if (execPipe[1] != 3 && dup3(execPipe[1], 3, O_CLOEXEC) < 0) _exit(127);
+    CloseFrom(4);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    char* programArgv[] = {argv[3], nullptr};
+    execv(argv[3], programArgv);
+    const int e = errno;
+    ssize_t ignored = write(3, &e, sizeof e);
+    (void)ignored;
+    _exit(127);
+  }
+  close(execPipe[1]);
+  int execError = 0;
+  do {
+    got = read(execPipe[0], &execError, sizeof execError);
+  } while (got < 0 && errno == EINTR);
+  close(execPipe[0]);
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    waitpid(pid, nullptr, 0);
+    Report(report, "exec", execError);
+    return 0;
+  }
+  Report(report, "started", 0);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(-1, &status, 0);
+    if (done == pid) {
+      Report(report, "status", status);
+      return 0;
+    }
+    if (done < 0 && errno != EINTR) {
+      Report(report, "exec", errno);
+      return 1;
+    }
+  }
+}

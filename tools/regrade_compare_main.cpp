@@ -15,6 +15,7 @@
 
 #include "atomicfile.h"
 #include "contestfile.h"
+#include "json.h"
 #include "juryreader.h"
 #include "resultcompare.h"
 #include "summary/gradename.h"
@@ -285,22 +286,9 @@ void PrintFile(std::ostream& out, const FileResult& f) {
 }
 
 std::string Json(std::string_view utf8) {
-  std::string s = "\"";
-  for (char ch : utf8) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      s.push_back('\\');
-      s.push_back(ch);
-    } else if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
-      s += "\\u00";
-      s.push_back(kHex[c >> 4]);
-      s.push_back(kHex[c & 15]);
-    } else {
-      s.push_back(ch);
-    }
-  }
-  return s + "\"";
+  std::string s;
+  tools::AppendJsonString(s, utf8);
+  return s;
 }
 
 std::string JsonLine(const tools::ComparedLine& line, Kind kind) {

@@ -123,24 +123,29 @@ TEST(Regrade, ArchiveOfTheExampleIsTheSame) {
   EXPECT_EQ(left, std::vector<fs::path>{json});
 }
 
+// The two accented letters of the report's total line, code page 1250 to
+// UTF-8.
+std::string ShownReportLine(std::string line) {
+  for (std::size_t at; (at = line.find('\xD6')) != std::string::npos;)
+    line.replace(at, 1, "\xC3\x96");
+  for (std::size_t at; (at = line.find('\xE1')) != std::string::npos;)
+    line.replace(at, 1, "\xC3\xA1");
+  return line;
+}
+
 // One byte changed in one stored file: exactly that contestant differs, at
 // that file and line, shown decoded; a changed report shows both totals.
 TEST(Regrade, OneChangedByteIsFoundAndShown) {
+  const std::string kTotalText = "\xD6sszpontsz\xE1m = ";
   struct Case {
     std::string contestant;
     std::string file;  // in the contestant's directory, or "screen"
     std::string from;  // replaced once, on the first line that holds it
     std::string to;
-    std::string expected;  // the lines regrade shows for the file
   } cases[] = {
-      {"bela", "POLC.grd", " 1.1 ", " 1.1!", ""},
-      {"anna", "EREDMENY.TXT", "sszpontsz\xE1m = 66", "sszpontsz\xE1m = 61",
-       "  EREDMENY.TXT: differs from line 9; total stored 61, new 66\n"
-       "    stored: \"   Max.( 66)                                 \xC3\x96sszpontsz\xC3\xA1m = "
-       "61\"\n"
-       "    new:    \"   Max.( 66)                                 \xC3\x96sszpontsz\xC3\xA1m = "
-       "66\"\n"},
-      {"cecil", "screen", "Pont/teszteset", "Pont/tesztesat", ""},
+      {"bela", "POLC.grd", " 1.1 ", " 1.1!"},
+      {"anna", "EREDMENY.TXT", kTotalText, kTotalText + "1"},  // the total gains a digit
+      {"cecil", "screen", "Pont/teszteset", "Pont/tesztesat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.contestant + " " + c.file);
@@ -159,12 +164,16 @@ TEST(Regrade, OneChangedByteIsFoundAndShown) {
     stored.replace(stored.find(c.from), c.from.size(), c.to);
     blackbox::WriteFile(file, stored);
 
-    std::string expected = c.expected;
-    if (expected.empty()) {  // an ASCII line, shown as it is
-      const std::string name = c.file == "screen" ? c.contestant + ".txt" : c.file;
-      expected = "  " + name + ": differs from line " + std::to_string(line + 1) +
-                 "\n    stored: \"" + changed + "\"\n    new:    \"" + lines[line] + "\"\n";
+    const std::string name = c.file == "screen" ? c.contestant + ".txt" : c.file;
+    std::string expected = "  " + name + ": differs from line " + std::to_string(line + 1);
+    if (c.file == "EREDMENY.TXT") {
+      const std::string total =
+          lines[line].substr(lines[line].find(kTotalText) + kTotalText.size());
+      expected += "; total stored 1" + total + ", new " + total;
+      changed = ShownReportLine(changed);
+      lines[line] = ShownReportLine(lines[line]);
     }
+    expected += "\n    stored: \"" + changed + "\"\n    new:    \"" + lines[line] + "\"\n";
     Result r = Regrade(a.Args({"--screens", a.screens.string()}));
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_EQ(Block(r.out, c.contestant), c.contestant + ": different\n" + expected) << r.out;

@@ -101,15 +101,6 @@ std::string MakeScratchDir(const char* tag) {
   return ScratchDirs().back();
 }
 
-InDir::InDir(const std::string& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (saved_ < 0 || chdir(dir.c_str()) != 0) Fail("cannot enter", dir);
-}
-
-InDir::~InDir() {
-  if (fchdir(saved_) != 0) Fail("cannot return to the start directory");
-  close(saved_);
-}
-
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Fail("cannot write", path);

@@ -387,6 +387,31 @@ TEST(GradeAll, LiveProgressOnATerminal) {
       << blackbox::Escape(r.out);
 }
 
+// --standings leaves the five files of the standings tool, which lists a
+// contestant not graded in full too, and the summary says where they are.
+TEST(GradeAll, WritesStandings) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path standings = c.dir / "results" / "standings";
+  std::vector<std::string> args{"--standings", standings.string(), "--screen",
+                                (c.dir / "screen").string(), c.contest.string()};
+  for (const char* name : {"anna", "bela"}) args.push_back(c.Contestant(name, "POLC"));
+  blackbox::WriteFile(c.dir / "entries" / "bela" / "POLC.st1", "short");
+  const Split r = DriveApart("grade-all", args);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("\ngrade-all: standings in " + standings.string() +
+                       ": standings.txt, standings.csv, standings-detail.csv, standings.json, "
+                       "standings.html\n"),
+            std::string::npos)
+      << r.err;
+  for (const char* file : {"standings.txt", "standings.csv", "standings-detail.csv",
+                           "standings.json", "standings.html"}) {
+    const std::string bytes = blackbox::ReadFile(standings / file).value_or("");
+    EXPECT_NE(bytes.find("anna"), std::string::npos) << file;
+    EXPECT_NE(bytes.find("bela"), std::string::npos) << file;
+  }
+}
+
 // Interrupted, grade-all stops what it started for the contestants being
 // graded and says how far it came.
 TEST(GradeAll, InterruptedStopsEverything) {

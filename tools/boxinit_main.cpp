@@ -3,8 +3,11 @@
 // leaves behind, and reports the program's own wait status to the runner:
 // bwrap alone folds a death by signal N into exit code 128 + N.
 //
-//   boxinit REPORTFD GOFD PROGRAM
+//   boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE]
 //
+// ADDRESSSPACE, where no memory control group limits the box, is the
+// program's RLIMIT_AS in bytes: set for the program alone, not for bwrap or
+// this process.
 // Report lines on REPORTFD: "ready 0" once the box is set up; the program is
 // started only when a byte arrives on GOFD, so that the runner can read the
 // CPU time the setup took first. Then "started 0" once the program runs, and
@@ -12,6 +15,7 @@
 // When boxinit exits, the kernel kills everything left in the namespace.
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,10 +48,18 @@ int Descriptor(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: boxinit REPORTFD GOFD PROGRAM (started by the runner inside its box)\n",
-               stderr);
+  if (argc != 4 && argc != 5) {
+    std::fputs(
+        "usage: boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE] (started by the runner inside its "
+        "box)\n",
+        stderr);
     return 2;
+  }
+  rlim_t addressSpace = RLIM_INFINITY;
+  if (argc == 5) {
+    char* end = nullptr;
+    addressSpace = std::strtoull(argv[4], &end, 10);
+    if (*end != '\0') return 2;
   }
   const int report = Descriptor(argv[1]);
   const int go = Descriptor(argv[2]);
@@ -89,6 +101,10 @@ int main(int argc, char** argv) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (addressSpace != RLIM_INFINITY) {
+      const rlimit limit{addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     char* programArgv[] = {argv[3], nullptr};
     execv(argv[3], programArgv);
     const int e = errno;

@@ -467,8 +467,9 @@ void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
   if (!c.pids())
     std::cerr << (root ? "runner: no pids control group: processes are limited by the box "
                          "user's process count (RLIMIT_NPROC)\n"
-                       : "runner: no pids control group: the number of processes is not "
-                         "limited\n");
+                       : "runner: no pids control group: processes are limited by your user's "
+                         "process count (RLIMIT_NPROC), those you run already plus the limit, "
+                         "so only roughly\n");
   if (!c.cpu())
     std::cerr << "runner: no CPU accounting control group: CPU time is limited per process "
                  "in whole seconds and counted for processes that are waited for\n";
@@ -570,6 +571,7 @@ int main(int argc, char** argv) {
       return kExitNoSandbox;
     }
     box.cgroups = tools::FindCgroups(root ? o.cgroups : tools::CgroupChoice::kNone);
+    if (!root) box.userTasks = tools::TasksOfUser(box.uid);
     SayWeakerLimits(box.cgroups, root);
     box.limits.cpuNanos = plan.killAfterNanos;
     box.limits.wallNanos = plan.wallNanos;

@@ -28,9 +28,10 @@ for t in "${tasks[@]}"; do cp "$bin/checker" "$work/contest/$t"; done
 now() { date +%s%N; }
 ms() { awk -v ns="$1" -v n="$n" 'BEGIN { printf "%6.1f ms", ns / 1e6 / n }'; }
 
-# Best of three each, so a stray stall does not decide.
+# Best of five each, so a stray stall (or another job on the machine) does
+# not decide.
 programs=0 driver=0
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   t0=$(now)
   for d in "$work"/entries/*/; do
     (
@@ -49,7 +50,7 @@ for _ in 1 2 3; do
   ((driver == 0 || t1 - t0 < driver)) && driver=$((t1 - t0))
 done
 
-echo "$n contestants of ${#tasks[@]} tasks, per contestant (best of three runs):"
+echo "$n contestants of ${#tasks[@]} tasks, per contestant (best of five runs):"
 echo "  programs alone   $(ms "$programs")"
 echo "  grade-all -j 1   $(ms "$driver")"
 echo "  driver's own     $(ms $((driver - programs)))" \

@@ -11,6 +11,7 @@
 #include "textio/ioerror.h"
 #include "textio/lenstring.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 
 namespace fuzz {
 
@@ -18,27 +19,6 @@ namespace {
 
 // For the whole process: created by SetUpPrograms.
 textio::testing::ScreenCapture* screen = nullptr;
-
-// "Runtime error NNN at XXXX:XXXX." CR LF: 33 bytes.
-constexpr std::size_t kStopLineSize = 33;
-
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-// The stop line's error number when `line` is one, else -1.
-int StopLineError(std::string_view line) {
-  constexpr std::string_view kHead = "Runtime error ";
-  if (line.size() != kStopLineSize || line.substr(0, kHead.size()) != kHead) return -1;
-  std::string_view digits = line.substr(14, 3);
-  for (char c : digits) {
-    if (c < '0' || c > '9') return -1;
-  }
-  if (line.substr(17, 4) != " at ") return -1;
-  for (std::size_t i : {21u, 22u, 23u, 24u, 26u, 27u, 28u, 29u}) {
-    if (!IsUpperHex(line[i])) return -1;
-  }
-  if (line[25] != ':' || line.substr(30) != ".\r\n") return -1;
-  return (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
-}
 
 std::vector<std::string>& ScratchDirs() {
   static std::vector<std::string> dirs;
@@ -96,14 +76,15 @@ void CheckEnd(int exitCode, std::initializer_list<int> allowed) {
   std::string screen = Screen();
   if (!known)
     Fail(("exit code " + std::to_string(exitCode) + " is not a defined end").c_str(), screen);
-  std::string_view tail = screen;
-  if (tail.size() > kStopLineSize) tail = tail.substr(tail.size() - kStopLineSize);
-  int stop = StopLineError(tail);
+  const std::optional<textio::stops::StopLine> stop =
+      screen.ends_with("\r\n") ? textio::stops::ParseStopLine(screen) : std::nullopt;
   if (exitCode == 0 || exitCode == 1) {
-    if (stop >= 0) Fail("a normal end after a stop line", screen);
-  } else if (stop < 0 || (stop & 0xFF) != exitCode) {
+    if (stop) Fail("a normal end after a stop line", screen);
+  } else if (!stop || (stop->error & 0xFF) != exitCode) {
     Fail(("a stop with exit code " + std::to_string(exitCode) + " without its stop line").c_str(),
          screen);
+  } else if (!textio::stops::FindStopStep(stop->site)) {
+    Fail("a stop at a site the register does not hold", screen);
   }
 }
 
@@ -117,15 +98,6 @@ std::string MakeScratchDir(const char* tag) {
   if (ScratchDirs().empty()) std::atexit(RemoveScratchDirs);
   ScratchDirs().emplace_back(buf.data());
   return ScratchDirs().back();
-}
-
-InDir::InDir(const std::string& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (saved_ < 0 || chdir(dir.c_str()) != 0) Fail("cannot enter", dir);
-}
-
-InDir::~InDir() {
-  if (fchdir(saved_) != 0) Fail("cannot return to the start directory");
-  close(saved_);
 }
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {

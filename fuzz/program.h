@@ -48,16 +48,7 @@ std::string MakeScratchDir(const char* tag);
 
 // Runs with the current directory set to `dir`, and back afterwards (also
 // when the run ends by a throw), so the fuzzer's own relative paths hold.
-class InDir {
- public:
-  explicit InDir(const std::string& dir);
-  ~InDir();
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  int saved_;
-};
+using InDir = textio::testing::InDir;
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 void WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -6,26 +6,15 @@
 #include "textio/ioerror.h"
 #include "textio/read.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 
 namespace harness {
 namespace {
 
-using textio::StopSite;
 using textio::TextFile;
 
-constexpr uint16_t kModule = 0x0021;
-enum Step : uint16_t {
-  kEntryCount = 1,
-  kNameLine = 2,
-  kTimeLimit = 3,
-  kTestCount = 4,
-  kCriterionCount = 5,
-  kPoints = 6,
-  kRowEnd = 7,
-  kPeek = 8,
-  kClearPlace = 9,
-};
-constexpr StopSite Site(Step step) { return {kModule, step}; }
+using Step = textio::stops::ContestFileStep;
+using enum textio::stops::ContestFileStep;
 
 // Once the file has ended every number reads as 0 and every line as empty,
 // so the loops over declared counts may stop there. Looking ahead can meet a
@@ -83,6 +72,9 @@ void ReadEntry(HarnessState& h, TextFile& f) {
   textio::String255 name = textio::ReadString<255>(f);
   textio::SkipLine(f);
   textio::CheckStep(Site(kNameLine));
+  // Compared with TaskName as the last match left it, not with the own name:
+  // a later entry of the same name takes over only when the earlier name
+  // line had no small letters.
   bool own = IsTaskEntry(name, h.taskName);
   if (own) h.taskName = name;
 

@@ -18,7 +18,8 @@ inline constexpr std::string_view kNoOutputMessage = "HIBA: Nincs output \xE1llo
 inline constexpr std::string_view kTestInputMessage = "TEST ERROR: Test input not found";
 inline constexpr std::string_view kReferenceMessage = "TEST ERROR: Test output not found";
 
-// Screen lines, ASCII.
+// Screen lines, ASCII. "outpout", and the blank after one colon only, are
+// the lines as archived screens hold them.
 inline constexpr std::string_view kContestFileMissingLine = "verseny.dat file does not exist";
 inline constexpr std::string_view kTimeFileLine = "Testlib error: Time file not found";
 inline constexpr std::string_view kTestInputLine = "Testlib error:Test input not found";

@@ -5,28 +5,14 @@
 #include "textio/ioerror.h"
 #include "textio/recordfile.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 #include "textio/textfile.h"
 #include "textio/write.h"
 
 namespace harness {
 namespace {
 
-using textio::StopSite;
-
-constexpr uint16_t kModule = 0x0024;
-enum Step : uint16_t {
-  kSetResult = 1,
-  kSetMessage = 2,
-  kCreateGradeFile = 3,
-  kResultValue = 4,
-  kResultLineEnd = 5,
-  kMessageLine = 6,
-  kTimeValue = 7,
-  kTimeLineEnd = 8,
-  kCloseGradeFile = 9,
-  kGradePlace = 10,
-};
-constexpr StopSite Site(Step step) { return {kModule, step}; }
+using enum textio::stops::ResultsStep;
 
 }  // namespace
 
@@ -96,6 +82,9 @@ void WriteGradeFile(HarnessState& h) {
 }
 
 void FinishRun(HarnessState& h) {
+  // Only after the last test case: from start-up (CurrentTest 0) there is
+  // nothing to close, unless the task has no test cases and the close is
+  // harmless.
   if (h.currentTest == h.runTestCount) CloseTestFiles(h);
   WriteGradeFile(h);
   textio::EndProgram(0);

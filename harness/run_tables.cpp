@@ -6,12 +6,12 @@ namespace harness {
 namespace {
 
 std::size_t CriterionIndex(int32_t criterion, textio::StopSite site) {
-  if (criterion < 1 || criterion > kCriterionPlaces) textio::RunStop(kRangeError, site);
+  if (criterion < 1 || criterion > kCriterionPlaces) textio::RunStop(textio::kErrorRange, site);
   return static_cast<std::size_t>(criterion - 1);
 }
 
 std::size_t TestIndex(int32_t test, textio::StopSite site) {
-  if (test < 1 || test > kTestPlaces) textio::RunStop(kRangeError, site);
+  if (test < 1 || test > kTestPlaces) textio::RunStop(textio::kErrorRange, site);
   return static_cast<std::size_t>(test - 1);
 }
 

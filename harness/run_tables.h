@@ -6,12 +6,11 @@
 #include <cstdint>
 
 #include "harness/harness_state.h"
+#include "textio/errors.h"
 #include "textio/lenstring.h"
 #include "textio/runstop.h"
 
 namespace harness {
-
-inline constexpr uint16_t kRangeError = 201;
 
 int16_t& ResultPlace(HarnessState& h, int32_t criterion, int32_t test, textio::StopSite site);
 textio::String80& MessagePlace(HarnessState& h, int32_t criterion, int32_t test,

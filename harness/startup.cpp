@@ -10,21 +10,14 @@
 #include "textio/params.h"
 #include "textio/recordfile.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 #include "textio/textfile.h"
 #include "textio/write.h"
 
 namespace harness {
 namespace {
 
-using textio::StopSite;
-
-constexpr uint16_t kModule = 0x0022;
-enum Step : uint16_t {
-  kNoContestFileLine = 1,
-  kCloseContestFile = 2,
-  kCloseProgram = 3,
-};
-constexpr StopSite Site(Step step) { return {kModule, step}; }
+using enum textio::stops::StartupStep;
 
 constexpr uint16_t kProgramRecordSize = 128;
 

@@ -11,25 +11,16 @@
 #include "textio/real6.h"
 #include "textio/recordfile.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 #include "textio/textfile.h"
 #include "textio/write.h"
 
 namespace harness {
 namespace {
 
-using textio::StopSite;
 using textio::String255;
 
-constexpr uint16_t kModule = 0x0023;
-enum Step : uint16_t {
-  kSuffix = 1,
-  kTimeRecords = 2,
-  kScreenLine = 3,
-  kTimePlace = 4,
-  kMessagePlace = 5,
-  kTimeArithmetic = 6,
-};
-constexpr StopSite Site(Step step) { return {kModule, step}; }
+using enum textio::stops::PreparationStep;
 
 static_assert(kTestSuffixes.size() == kTestPlaces);
 
@@ -78,7 +69,7 @@ bool WithinTimeLimit(const HarnessState& h, int32_t ticks) {
 }  // namespace
 
 uint8_t TestSuffix(int32_t test) {
-  if (test < 1 || test > kTestPlaces) textio::RunStop(kRangeError, Site(kSuffix));
+  if (test < 1 || test > kTestPlaces) textio::RunStop(textio::kErrorRange, Site(kSuffix));
   return static_cast<uint8_t>(kTestSuffixes[static_cast<std::size_t>(test - 1)]);
 }
 

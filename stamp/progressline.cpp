@@ -21,6 +21,7 @@ void WriteProgressLine(textio::TextFile& out, const textio::String255& label, Ti
   WriteString(out, "", 21);
   WriteString(out, label);
   WriteString(out, kProgressText);
+  // Blank-padded, not zero-padded: 9:05:07 shows as " 9: 5: 7".
   WriteInteger(out, t.hour, 2);
   WriteString(out, ":");
   WriteInteger(out, t.minute, 2);

@@ -74,6 +74,10 @@ void LoadTaskEntry(SummaryState& s, uint32_t task) {
 
 void LoadContest(SummaryState& s) {
   s.contestDir = textio::Join(textio::ProgramParam(1), textio::LenString<1>("/"));
+  LoadContestFile(s);
+}
+
+void LoadContestFile(SummaryState& s) {
   textio::OpenRead(s.input, textio::Join(s.contestDir, textio::LenString<11>("verseny.dat")));
   CheckStep(Site(LoadStep::kOpenContest));
 

@@ -9,4 +9,8 @@ namespace summary {
 // value, index and sum as it is read; any failure is a run-time stop.
 void LoadContest(SummaryState& s);
 
+// The same from `s.contestDir`, which ends in "/": for tools that load a
+// contest without the program's parameters.
+void LoadContestFile(SummaryState& s);
+
 }  // namespace summary

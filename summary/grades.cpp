@@ -29,6 +29,10 @@ void LoadResults(SummaryState& s, std::size_t ti, uint32_t task) {
   for (uint32_t k = 1; k <= criteria; ++k) {
     for (uint32_t j = 1; j <= tests; ++j) {
       int32_t result = textio::ReadInteger(s.input);
+      // The range test comes before the step's end: a malformed token is
+      // tested as 0, which passes, and then stops with 106. A result may be
+      // 0..65535, though one above 32767 fails the product test unless its
+      // points are 0.
       TestRange(result, 0, UINT16_MAX, Site(LoadStep::kResultRange));
       CheckStep(Site(LoadStep::kReadResult));
       textio::StopSite store = Site(LoadStep::kStoreEarned);
@@ -71,25 +75,27 @@ void LoadTimes(SummaryState& s, std::size_t ti) {
   SkipLineStep(s.input, LoadStep::kSkipTimesLine);
 }
 
-void LoadGradeFile(SummaryState& s, uint32_t task) {
+}  // namespace
+
+uint16_t LoadGradeFile(SummaryState& s, uint32_t task) {
   std::size_t ti = TaskIndex(task, Site(LoadStep::kReadResult));
   const textio::String255& name = s.taskName[ti];
-  if (OpenGradeFile(s.input, textio::Join(name, textio::LenString<4>(".GRD"))) != 0) {
-    MissingGradeFile(name);
-  }
+  uint16_t error = OpenGradeFile(s.input, textio::Join(name, textio::LenString<4>(".GRD")));
+  if (error != 0) return error;
   s.taskScore[ti] = 0;
   LoadResults(s, ti, task);
   LoadMessages(s, ti);
   LoadTimes(s, ti);
   textio::CloseText(s.input);
   CheckStep(Site(LoadStep::kCloseGrade));
+  return 0;
 }
-
-}  // namespace
 
 void LoadGrades(SummaryState& s) {
   // Loading the contest stopped at a sixth task, so at most five come here.
-  for (uint32_t i = 1; i <= s.taskCount; ++i) LoadGradeFile(s, i);
+  for (uint32_t i = 1; i <= s.taskCount; ++i) {
+    if (LoadGradeFile(s, i) != 0) MissingGradeFile(s.taskName[i - 1]);
+  }
 }
 
 }  // namespace summary

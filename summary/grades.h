@@ -11,4 +11,10 @@ namespace summary {
 // 0 after its one screen line; any other failure is a run-time stop.
 void LoadGrades(SummaryState& s);
 
+// Reads the grade file of task `task` (1-based, at most the task count) as
+// LoadGrades does, in the current directory. Returns 0 when it was read, else
+// the error of the failed open, with nothing written and no error pending;
+// any other failure is a run-time stop.
+uint16_t LoadGradeFile(SummaryState& s, uint32_t task);
+
 }  // namespace summary

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
+#include "textio/errors.h"
 #include "textio/runstop.h"
 
 namespace summary {
-
-inline constexpr uint16_t kErrorRange = 201;
-inline constexpr uint16_t kErrorOverflow = 215;
 
 // Stops with 201 at `site` unless low <= value <= high.
 void TestRange(int64_t value, int64_t low, int64_t high, textio::StopSite site);

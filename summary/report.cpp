@@ -83,7 +83,7 @@ void WriteScoreTable(SummaryState& s) {
   s.scoreTotal = 0;
   for (uint32_t i = 1; i <= s.taskCount; ++i) {
     std::size_t ti = TaskIndex(i, Site(ReportStep::kAddScoreTotal));
-    s.scoreTotal = AddToTotal(s.scoreTotal, s.taskScore[ti], Site(ReportStep::kAddScoreTotal));
+    s.scoreTotal = AddTaskScore(s, s.scoreTotal, i);
     uint32_t rows = s.criterionCount[ti] > 0 ? s.criterionCount[ti] : 1;
     for (uint32_t row = 1; row <= rows; ++row) {
       ToBoth(s, ReportStep::kTaskRow, [&](TextFile& f, CodePage) { WriteTaskRow(f, s, i, row); });
@@ -148,6 +148,11 @@ void WriteMessageReport(SummaryState& s) {
 }
 
 }  // namespace
+
+uint16_t AddTaskScore(const SummaryState& s, uint16_t total, uint32_t task) {
+  textio::StopSite site = Site(ReportStep::kAddScoreTotal);
+  return AddToTotal(total, s.taskScore[TaskIndex(task, site)], site);
+}
 
 void WriteReport(SummaryState& s) {
   textio::CreateWrite(s.report, textio::String255("EREDMENY.TXT"));

@@ -10,4 +10,8 @@ namespace summary {
 // task by task, stopping with 201 outside 0..65535.
 void WriteReport(SummaryState& s);
 
+// `total` + the score of task `task` (1-based), the step by which the report
+// sums ScoreTotal: stops with 201 outside 0..65535.
+uint16_t AddTaskScore(const SummaryState& s, uint16_t total, uint32_t task);
+
 }  // namespace summary

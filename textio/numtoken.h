@@ -16,13 +16,12 @@ namespace textio {
 // a "-" negating it in 32 bits.
 std::optional<int32_t> ParseIntegerToken(std::span<const uint8_t> token);
 
-// Real token by the rules of `checker`: exponent -63..63, decimal scale
-// -74..38, value in the Real6 range, each digit step and the scaling rounded
-// to 40 bits; a value too small becomes 0.
+// Real token by the rules of `checker` (kCheckerRealRules of realtoken.h):
+// value in the Real6 range; a value too small becomes 0.
 std::optional<Real6> ParseRealTokenReal6(std::span<const uint8_t> token);
 
-// Real token by the rules of `summary`: exponent -4998..4998, value in the
-// extended range, built in extended precision.
+// Real token by the rules of `summary` (kSummaryRealRules of realtoken.h):
+// value in the extended range.
 std::optional<Extended> ParseRealTokenExtended(std::span<const uint8_t> token);
 
 }  // namespace textio

@@ -16,7 +16,7 @@ uint16_t IoErrorNumber(int err) {
       return kErrorPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kErrorTooManyFiles;
     case EACCES:
     case EPERM:
     case EROFS:

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "errors.h"
+
 namespace textio {
 
 // For a failed open of `path`: ENOENT is 2 when the file's directory exists
@@ -13,15 +15,5 @@ uint16_t OpenErrorNumber(int err, const char* path);
 // For a failed read, write or close: as above, without the directory test,
 // and ENOSPC, EDQUOT 101 (a block the disk did not take).
 uint16_t IoErrorNumber(int err);
-
-inline constexpr uint16_t kErrorFileNotFound = 2;
-inline constexpr uint16_t kErrorPathNotFound = 3;
-inline constexpr uint16_t kErrorAccessDenied = 5;
-inline constexpr uint16_t kErrorReadPastEnd = 100;
-inline constexpr uint16_t kErrorDiskFull = 101;
-inline constexpr uint16_t kErrorFileNotOpen = 103;
-inline constexpr uint16_t kErrorNotOpenForInput = 104;
-inline constexpr uint16_t kErrorNotOpenForOutput = 105;
-inline constexpr uint16_t kErrorInvalidNumber = 106;
 
 }  // namespace textio

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "errors.h"
+
 namespace textio {
 
 struct Real6 {
@@ -13,10 +15,6 @@ struct Real6 {
   uint64_t fraction = 0;   // low 39 bits used
   bool negative = false;
 };
-
-// Error numbers an arithmetic step can end with.
-inline constexpr uint16_t kErrorDivideByZero = 200;
-inline constexpr uint16_t kErrorRealOverflow = 205;
 
 struct Real6Result {
   Real6 value;

@@ -1,5 +1,7 @@
 // Real tokens: the syntax is shared; `checker` builds the value in Real6
 // arithmetic and `summary` in extended precision, by the same steps.
+#include "realtoken.h"
+
 #include "exactnum.h"
 #include "numtoken.h"
 #include "realpack.h"
@@ -9,51 +11,11 @@ namespace textio {
 
 namespace {
 
-// The parts of a well-formed real token.
-struct RealSyntax {
-  bool negative = false;
-  std::span<const uint8_t> digits;  // the digits before and after the ".", in order
-  int64_t fraction_digits = 0;      // how many of them follow the "."
-  int32_t exponent = 0;             // 0 when there is none
-};
-
 // The reader takes at most kRealTokenMax bytes into a real token, so a value
 // holds at most 64 digits (below 10^64); the exact numbers are sized for that.
 static_assert(kRealTokenMax <= 64);
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// Sign, digits, "." and digits (at least one digit or the "."), then "E" or
-// "e" and an exponent in integer syntax. Anything else fails.
-std::optional<RealSyntax> ScanReal(std::span<const uint8_t> token) {
-  RealSyntax s;
-  std::size_t i = 0;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    s.negative = token[i] == '-';
-    ++i;
-  }
-  const std::size_t first_digit = i;
-  while (i < token.size() && IsDigit(token[i])) ++i;
-  std::size_t integer_end = i;
-  bool point = false;
-  if (i < token.size() && token[i] == '.') {
-    point = true;
-    ++i;
-    while (i < token.size() && IsDigit(token[i])) ++i;
-  }
-  if (i == first_digit) return std::nullopt;  // neither a digit nor the "."
-  // The digits without the point: the point sits at integer_end.
-  const std::size_t digits_end = i;
-  if (i < token.size()) {
-    if (token[i] != 'E' && token[i] != 'e') return std::nullopt;
-    const std::optional<int32_t> exponent = ParseIntegerToken(token.subspan(i + 1));
-    if (!exponent) return std::nullopt;
-    s.exponent = *exponent;
-  }
-  s.digits = token.subspan(first_digit, digits_end - first_digit);
-  if (point) s.fraction_digits = static_cast<int64_t>(digits_end - integer_end - 1);
-  return s;
-}
 
 // The exact integer held by a rounded value built from whole numbers.
 void ToInteger(const Rounded& value, const BinaryFormat& format, ExactNum& n) {
@@ -106,28 +68,68 @@ Rounded ApplyScale(const Rounded& value, int64_t scale, const BinaryFormat& form
 
 }  // namespace
 
-std::optional<Real6> ParseRealTokenReal6(std::span<const uint8_t> token) {
+// Sign, digits, "." and digits (at least one digit, or the "." alone where
+// the rules allow it), then "E" or "e" and an exponent in integer syntax.
+// Anything else fails.
+std::optional<RealSyntax> ScanRealToken(std::span<const uint8_t> token,
+                                        const RealTokenRules& rules) {
   if (token.size() > kRealTokenMax) return std::nullopt;
-  const std::optional<RealSyntax> s = ScanReal(token);
+  RealSyntax s;
+  std::size_t i = 0;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    s.negative = token[i] == '-';
+    ++i;
+  }
+  const std::size_t first_digit = i;
+  while (i < token.size() && IsDigit(token[i])) ++i;
+  std::size_t integer_end = i;
+  bool point = false;
+  if (i < token.size() && token[i] == '.') {
+    point = true;
+    ++i;
+    while (i < token.size() && IsDigit(token[i])) ++i;
+  }
+  if (i == first_digit) return std::nullopt;  // neither a digit nor the "."
+  if (!rules.pointAlone && i == first_digit + 1 && point) return std::nullopt;
+  // The digits without the point: the point sits at integer_end.
+  const std::size_t digits_end = i;
+  if (i < token.size()) {
+    if (token[i] != 'E' && token[i] != 'e') return std::nullopt;
+    const std::span<const uint8_t> exponent_text = token.subspan(i + 1);
+    if (!rules.hexExponent) {
+      for (uint8_t c : exponent_text) {
+        if (c == '$') return std::nullopt;
+      }
+    }
+    const std::optional<int32_t> exponent = ParseIntegerToken(exponent_text);
+    if (!exponent) return std::nullopt;
+    s.exponent = *exponent;
+  }
+  s.digits = token.subspan(first_digit, digits_end - first_digit);
+  if (point) s.fractionDigits = static_cast<int64_t>(digits_end - integer_end - 1);
+  if (s.exponent < rules.minExponent || s.exponent > rules.maxExponent) return std::nullopt;
+  if (rules.scaleLimited && (s.scale() < rules.minScale || s.scale() > rules.maxScale))
+    return std::nullopt;
+  return s;
+}
+
+std::optional<Real6> ParseRealTokenReal6(std::span<const uint8_t> token) {
+  const RealTokenRules& rules = kCheckerRealRules;
+  const std::optional<RealSyntax> s = ScanRealToken(token, rules);
   if (!s) return std::nullopt;
-  if (s->exponent < -63 || s->exponent > 63) return std::nullopt;
-  // The scale test holds whatever the value, so "0E39" fails.
-  const int64_t scale = s->exponent - s->fraction_digits;
-  if (scale < -74 || scale > 38) return std::nullopt;
-  const std::optional<Rounded> digits = AccumulateDigits(s->digits, kReal6Format);
+  const std::optional<Rounded> digits = AccumulateDigits(s->digits, *rules.format);
   if (!digits) return std::nullopt;
-  const Real6Result r = PackReal6(s->negative, ApplyScale(*digits, scale, kReal6Format));
+  const Real6Result r = PackReal6(s->negative, ApplyScale(*digits, s->scale(), *rules.format));
   if (r.error != 0) return std::nullopt;
   return r.value;
 }
 
 std::optional<Extended> ParseRealTokenExtended(std::span<const uint8_t> token) {
-  if (token.size() > kRealTokenMax) return std::nullopt;
-  const std::optional<RealSyntax> s = ScanReal(token);
+  const RealTokenRules& rules = kSummaryRealRules;
+  const std::optional<RealSyntax> s = ScanRealToken(token, rules);
   if (!s) return std::nullopt;
-  if (s->exponent < -4998 || s->exponent > 4998) return std::nullopt;
-  const int64_t scale = s->exponent - s->fraction_digits;
-  const std::optional<Rounded> digits = AccumulateDigits(s->digits, kExtendedFormat);
+  const int64_t scale = s->scale();
+  const std::optional<Rounded> digits = AccumulateDigits(s->digits, *rules.format);
   if (!digits) return std::nullopt;
   // Scales whose result is known keep the exact numbers within their
   // capacity: a whole value of 1 or more times 10^4933 exceeds the largest
@@ -139,7 +141,7 @@ std::optional<Extended> ParseRealTokenExtended(std::span<const uint8_t> token) {
   } else if (scale > 4932) {
     return std::nullopt;
   } else if (scale >= -5000) {
-    scaled = ApplyScale(*digits, scale, kExtendedFormat);
+    scaled = ApplyScale(*digits, scale, *rules.format);
   }
   const ExtendedResult r = PackExtended(s->negative, scaled);
   if (r.error != 0) return std::nullopt;

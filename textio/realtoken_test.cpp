@@ -1,3 +1,5 @@
+#include "realtoken.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -232,6 +234,54 @@ TEST(RealTokenTest, HostileTokens) {
     }
   }
   EXPECT_GT(read, 1000);  // the cases above reach the arithmetic
+}
+
+// The scanner under each rule set, and each leniency switched off on its own:
+// a rule set that no reader uses, so the fields are seen to decide.
+TEST(ScanRealToken, EachRuleIsAField) {
+  RealTokenRules strict = kCheckerRealRules;
+  strict.pointAlone = false;
+  strict.hexExponent = false;
+  RealTokenRules unscaled = kCheckerRealRules;
+  unscaled.scaleLimited = false;
+  struct Case {
+    const char* text;
+    const RealTokenRules* rules;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1E63", &kCheckerRealRules, false},  // scale 63 past 38
+      {"1.E63", &kCheckerRealRules, false},
+      {"1E-63", &kCheckerRealRules, true},
+      {"1E64", &kCheckerRealRules, false},
+      {"1E64", &unscaled, false},  // the written exponent alone
+      {"1E63", &unscaled, true},
+      {"0E39", &kCheckerRealRules, false},
+      {"0E39", &kSummaryRealRules, true},
+      {"1E4998", &kSummaryRealRules, true},
+      {"1E4999", &kSummaryRealRules, false},
+      {"1E-4999", &kSummaryRealRules, false},
+      {".", &kCheckerRealRules, true},
+      {"-.E1", &kCheckerRealRules, true},
+      {".", &strict, false},
+      {"+.E1", &strict, false},
+      {".5", &strict, true},
+      {"5.", &strict, true},
+      {"1E$A", &kCheckerRealRules, true},
+      {"1E$A", &strict, false},
+      {"1E10", &strict, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScanRealToken(Bytes(c.text), *c.rules).has_value(), c.accepted) << c.text;
+  }
+  const std::string text = "-12.345e2";  // the parts point into it
+  const std::optional<RealSyntax> s = ScanRealToken(Bytes(text), kCheckerRealRules);
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->negative);
+  EXPECT_EQ(std::string(s->digits.begin(), s->digits.end()), "12.345");
+  EXPECT_EQ(s->fractionDigits, 3);
+  EXPECT_EQ(s->exponent, 2);
+  EXPECT_EQ(s->scale(), -1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ioerror.h"
@@ -18,6 +19,7 @@ namespace {
 extern "C" void OnUserBreak(int) { _exit(255); }
 
 EndHook endHook = nullptr;
+StopHook stopHook = nullptr;
 
 [[noreturn]] void End(int exitCode) {
   if (endHook != nullptr) endHook(exitCode);
@@ -58,6 +60,8 @@ void StartProgram(int argc, char** argv) {
 
 void SetEndHook(EndHook hook) { endHook = hook; }
 
+void SetStopHook(StopHook hook) { stopHook = hook; }
+
 void EndProgram(int exitCode) {
   WriteOutStandardOutput();
   End(exitCode & 0xFF);
@@ -70,6 +74,10 @@ int FormatStopLine(uint16_t error, StopSite site, char* out) {
 }
 
 void RunStop(uint16_t error, StopSite site) {
+  if (stopHook != nullptr) {
+    stopHook(error, site);
+    std::abort();  // a hook that returns is a fault of the tool
+  }
   WriteOutStandardOutput();
   char line[40];
   int n = FormatStopLine(error, site, line);

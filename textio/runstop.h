@@ -37,6 +37,13 @@ void CheckStep(StopSite site);
 using EndHook = void (*)(int exitCode);
 void SetEndHook(EndHook hook);
 
+// For tools that run a program's steps on many inputs in one process: when
+// set, RunStop calls it with the error and the site before anything is
+// written, instead of writing the stop line and ending. It must not return;
+// such a tool throws from it. The programs never set it.
+using StopHook = void (*)(uint16_t error, StopSite site);
+void SetStopHook(StopHook hook);
+
 // The exact bytes of the stop line, for tests and for RunStop itself.
 // `out` must hold 40 bytes; returns the length (33).
 int FormatStopLine(uint16_t error, StopSite site, char* out);

@@ -3,6 +3,7 @@
 // back.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -140,6 +142,61 @@ class ScreenCapture {
 
  private:
   int saved_ = -1;
+};
+
+// How a program's steps ended when run by RunCaught: the exit code of
+// EndProgram or RunStop (none when they returned) and the screen.
+struct RunEnd {
+  std::optional<int> exitCode;
+  std::string screen;
+};
+
+// Runs `steps` with standard output captured, catching the program's end;
+// afterwards an end ends the process again.
+template <class Steps>
+RunEnd RunCaught(Steps&& steps) {
+  ThrowOnProgramEnd();
+  RunEnd end;
+  {
+    ScreenCapture capture;
+    try {
+      steps();
+      FlushText(Output(), false);
+    } catch (const ProgramEnded& e) {
+      end.exitCode = e.exitCode;
+    }
+    end.screen = capture.Text();
+  }
+  SetEndHook(nullptr);
+  return end;
+}
+
+// The screen line of a stop, as RunStop writes it.
+inline std::string StopLine(uint16_t error, StopSite site) {
+  char line[40];
+  int n = FormatStopLine(error, site, line);
+  return std::string(line, static_cast<std::size_t>(n));
+}
+
+// The current directory is `dir` while the object lives.
+class InDir {
+ public:
+  explicit InDir(const std::string& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (saved_ < 0 || chdir(dir.c_str()) != 0) Die("cannot enter " + dir);
+  }
+  ~InDir() {
+    if (fchdir(saved_) != 0) Die("cannot return to the start directory");
+    close(saved_);
+  }
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+
+ private:
+  [[noreturn]] static void Die(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::abort();
+  }
+  int saved_;
 };
 
 }  // namespace textio::testing

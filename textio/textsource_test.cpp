@@ -162,23 +162,20 @@ TEST(AbandonText, DropsWhatTheBufferHeldAndCloses) {
   EXPECT_EQ(TakeIoError(), kErrorFileNotOpen);
 }
 
-TEST(ThrowOnProgramEnd, AStopIsCaughtWithItsLineOnTheScreen) {
-  testing::ThrowOnProgramEnd();
-  std::string screen;
-  int exitCode = -1;
-  {
-    testing::ScreenCapture capture;
+TEST(RunCaught, AStopOrAnEndIsCaughtWithTheScreen) {
+  testing::RunEnd stop = testing::RunCaught([] {
     WriteString(Output(), "before");
-    try {
-      RunStop(106, {0x0021, 3});
-    } catch (const testing::ProgramEnded& e) {
-      exitCode = e.exitCode;
-    }
-    screen = capture.Text();
-  }
-  SetEndHook(nullptr);
-  EXPECT_EQ(exitCode, 106);
-  EXPECT_EQ(screen, "beforeRuntime error 106 at 0021:0003.\r\n");
+    RunStop(106, {0x0021, 3});
+  });
+  EXPECT_EQ(stop.exitCode, 106);
+  EXPECT_EQ(stop.screen, "before" + testing::StopLine(106, {0x0021, 3}));
+  EXPECT_EQ(stop.screen, "beforeRuntime error 106 at 0021:0003.\r\n");
+
+  testing::RunEnd end = testing::RunCaught([] { EndProgram(256 + 7); });
+  EXPECT_EQ(end.exitCode, 7);
+  testing::RunEnd returned = testing::RunCaught([] { WriteString(Output(), "held"); });
+  EXPECT_FALSE(returned.exitCode);
+  EXPECT_EQ(returned.screen, "held");  // what the buffer held is written out
 }
 
 }  // namespace

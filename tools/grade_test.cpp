@@ -207,9 +207,38 @@ TEST(GradeOne, StaleResultsGo) {
   Result r = Drive("grade-one",
                    {"--screen", (c.dir / "anna.txt").string(), c.contest.string(), anna.string()});
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  EXPECT_NE(r.out.find("the checker of POLC ended with exit code 100"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(anna / "POLC.GRD"));
   EXPECT_FALSE(fs::exists(anna / "EREDMENY.TXT"));
+}
+
+// A program's run-time stop is told in one line: which program, what the
+// error means, at which step, and what to check; from the screen file or,
+// without one, from the screen output, which still reaches standard output.
+TEST(GradeOne, ExplainsAStop) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path anna = c.Contestant("anna", "POLC");
+  blackbox::WriteFile(anna / "POLC.st1", std::string("\0\0\0", 3));
+  Split r = DriveApart(
+      "grade-one", {"--screen", (c.dir / "anna.txt").string(), c.contest.string(), anna.string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("grade-one: anna: the checker of POLC stopped with run-time error 100 "
+                       "(read past end) while reading a test case's time file: a time file "
+                       "holds 8 bytes, as the runner writes it; in " +
+                       anna.string() + " POLC.st1 (3 bytes) is shorter: "),
+            std::string::npos)
+      << r.err;
+
+  // summary cannot create a report where a directory stands.
+  blackbox::WriteFile(anna / "POLC.st1", kTimeFile);
+  fs::create_directory(anna / "EREDMENY.TXT");
+  r = DriveApart("grade-one", {c.contest.string(), anna.string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err,
+            "grade-one: anna: summary stopped with run-time error 005 (access denied) while "
+            "creating EREDMENY.TXT: may EREDMENY.TXT be written in " +
+                anna.string() + " (not a directory, not read-only)?\n");
+  EXPECT_NE(r.out.find("Runtime error 005 at 0042:0001.\r\n"), std::string::npos) << r.out;
 }
 
 // Graded four at a time, every contestant's files are those of a run one at
@@ -246,7 +275,8 @@ TEST(GradeAll, ParallelEqualsSerial) {
   EXPECT_NE(serial[3], serial[0]);  // c1's wrong total shows
 }
 
-// With --run the contestant's program is run first, through the runner.
+// With --run the contestant's program is run first, through the runner,
+// with a progress line per test case.
 TEST(GradeOne, RunsThePrograms) {
   Contest1 c("POLC");
   blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
@@ -255,9 +285,15 @@ TEST(GradeOne, RunsThePrograms) {
   fs::remove(anna / "POLC.st1");
   blackbox::WriteFile(anna / "POLC.exe", "#!/bin/sh\nprintf '7\\n1\\n1 1\\n'\n");
   fs::permissions(anna / "POLC.exe", fs::perms::owner_all);
-  Result r = Drive("grade-one", {"--run", "--screen", (c.dir / "anna.txt").string(),
-                                 c.contest.string(), anna.string()});
-  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const Split r = DriveApart("grade-one", {"--run", "--screen", (c.dir / "anna.txt").string(),
+                                           c.contest.string(), anna.string()});
+  if (r.exitCode == 1 && r.err.find("can set up no box") != std::string::npos)
+    GTEST_SKIP() << "the runner cannot set up its sandbox here:\n" << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The driver's line names the contestant; stamp's names the test case.
+  const std::string stamp = "anna: POLC\n                     1. tesztesetre. (Id\x8b= ";
+  EXPECT_EQ(r.out.substr(0, stamp.size()), stamp) << blackbox::Escape(r.out);
+  EXPECT_NE(r.out.find(")...\r\nPOLC test 1: OK, "), std::string::npos) << blackbox::Escape(r.out);
   EXPECT_EQ(blackbox::ReadFile(anna / "POLC.ki1"), kAnswer);
   // The time is measured, so it may reach a tick or more on a loaded
   // machine; everything before it is exact.

@@ -244,9 +244,13 @@ grade_contestant() {
     for task in "${TASKS[@]}"; do
       printf '%s: %s\n' "$label" "$task"
       rc=0
-      "$TOOLS_DIR/runner" "$contest" "$task" "$contestant" >/dev/null || rc=$?
+      # Its lines, and stamp's before each test case, to standard output.
+      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" "$contest" "$task" "$contestant" || rc=$?
       case $rc in
         0 | 2) ;; # 2: no program; the checker records that itself
+        4)
+          contestant_failed "the runner can set up no box here for $task (its message above)"
+          ;;
         130)
           contestant_failed "interrupted while running $task"
           return 1
@@ -263,16 +267,15 @@ grade_contestant() {
   for i in "${!TASKS[@]}"; do
     rc=0
     "$contest/${CHECKER_FILES[i]}" >&3 || rc=$?
+    [ "$rc" -eq 0 ] || explain_end checker "$rc" "${TASKS[i]}"
     flush_capture
-    [ "$rc" -eq 0 ] || contestant_failed "the checker of ${TASKS[i]} ended with exit code $rc"
   done
 
   rc=0
   "$BIN_DIR/summary" "$contest" >&3 || rc=$?
+  [ "$rc" -eq 0 ] || explain_end summary "$rc"
   flush_capture
-  if [ "$rc" -ne 0 ]; then
-    contestant_failed "summary ended with exit code $rc"
-  elif [ ! -f EREDMENY.TXT ]; then
+  if [ "$rc" -eq 0 ] && [ ! -f EREDMENY.TXT ]; then
     contestant_failed "summary wrote no EREDMENY.TXT (a grade file is missing: see its screen output)"
   fi
   exec 3>&-
@@ -281,12 +284,23 @@ grade_contestant() {
 }
 
 # The helpers below work on grade_contestant's locals (label, failed,
-# capture, contestant), which bash lets the functions it calls see.
+# screen, capture, contest, contestant), which bash lets the functions it
+# calls see.
 
 # What went wrong for the contestant, on standard error; marks it failed.
 contestant_failed() {
   echo "$PROGRAM: $label: $*" >&2
   failed=1
+}
+
+# Why checker (of TASK) or summary ended with exit code RC, in one line
+# read from the stop line its screen output ends with; marks the contestant
+# failed.
+explain_end() {
+  local why
+  why=$("$TOOLS_DIR/explain-stop" "$1" "$2" "${screen:-$capture}" "$contest" "$contestant" \
+    ${3+"$3"}) || why="$1 ended with exit code $2"
+  contestant_failed "$why"
 }
 
 # Without a screen file, the last program's screen output goes on to

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "checks/placement/placement_check.h"
 #include "juryreader.h"
 
 namespace tools {
 
-inline constexpr int32_t kMaxItems = 300;
-inline constexpr int32_t kMaxPosition = 100;
+inline constexpr int32_t kMaxItems = placement::kDataItemLimit;
+inline constexpr int32_t kMaxPosition = placement::kDataPositionLimit;
 
 // One item as read, before the checker narrows it to 8 bits.
 struct PlacementItem {

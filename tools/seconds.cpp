@@ -4,6 +4,7 @@
 #include <string>
 
 #include "textio/numtoken.h"
+#include "textio/realtoken.h"
 
 namespace tools {
 
@@ -14,44 +15,24 @@ constexpr int kMicroDigits = 6;
 // microseconds is above it.
 constexpr std::size_t kMaxLimitDigits = 13;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::optional<int64_t> TimeLimitMicros(std::string_view token) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(token.data()), token.size());
+  // What the checker reads, and the parts of it for the exact value here.
+  const std::optional<textio::RealSyntax> s =
+      textio::ScanRealToken(bytes, textio::kCheckerRealRules);
+  if (!s || !textio::ParseRealTokenReal6(bytes)) return std::nullopt;
   std::string digits;  // integer and fraction digits together
-  int32_t fractionDigits = 0;
-  bool any = false;
-  for (; i < token.size() && IsDigit(token[i]); ++i, any = true) digits.push_back(token[i]);
-  if (i < token.size() && token[i] == '.') {
-    any = true;
-    for (++i; i < token.size() && IsDigit(token[i]); ++i, ++fractionDigits)
-      digits.push_back(token[i]);
+  for (uint8_t c : s->digits) {
+    if (c != '.') digits.push_back(static_cast<char>(c));
   }
-  if (!any) return std::nullopt;
-  int32_t exponent = 0;
-  if (i < token.size() && (token[i] == 'E' || token[i] == 'e')) {
-    std::string_view rest = token.substr(i + 1);
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
-    std::optional<int32_t> e = textio::ParseIntegerToken(bytes);
-    if (!e) return std::nullopt;
-    exponent = *e;
-    i = token.size();
-  }
-  if (i != token.size()) return std::nullopt;
-  if (exponent < -63 || exponent > 63) return std::nullopt;
-  const int32_t scale = exponent - fractionDigits;
-  if (scale < -74 || scale > 38) return std::nullopt;
-
   const std::size_t firstNonZero = digits.find_first_not_of('0');
   if (firstNonZero == std::string::npos) return 0;
-  if (negative) return 0;
+  if (s->negative) return 0;
   digits.erase(0, firstNonZero);
   // value in microseconds = digits x 10^shift
-  const int32_t shift = scale + kMicroDigits;
+  const int64_t shift = s->scale() + kMicroDigits;
   const int64_t integerDigits = static_cast<int64_t>(digits.size()) + shift;
   if (integerDigits > static_cast<int64_t>(kMaxLimitDigits)) return kMaxLimitMicros;
   if (integerDigits <= 0) return 1;  // below one microsecond, rounded up

@@ -12,13 +12,10 @@ namespace tools {
 // contest, keeps every later product inside 64 bits.
 inline constexpr int64_t kMaxLimitMicros = int64_t{1'000'000} * 1'000'000;
 
-// A real token as the checker reads a time limit: optional sign, digits with
-// an optional "." and digits (at least one digit or the point), optional "E"
-// or "e" and an integer exponent ("$" hexadecimal too). The written exponent
-// must lie in -63..63 and the exponent less the digits after the point in
-// -74..38, or the checker cannot read it (nullopt). The value is rounded up to
-// whole microseconds; a negative one gives 0 and a larger one than
-// kMaxLimitMicros gives kMaxLimitMicros.
+// A real token as the checker reads a time limit (textio's kCheckerRealRules,
+// and a value within the 6-byte real's range), or nullopt when the checker
+// cannot read it. The value is rounded up to whole microseconds; a negative
+// one gives 0 and a larger one than kMaxLimitMicros gives kMaxLimitMicros.
 std::optional<int64_t> TimeLimitMicros(std::string_view token);
 
 // round(nanos x 91 / (5 x 10^9)), a half rounding up; a negative time counts

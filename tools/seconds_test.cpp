@@ -24,6 +24,9 @@ TEST(TimeLimitMicros, ReadsWhatTheCheckerReads) {
       {"25e-1", 2'500'000},
       {"1E-50", 1},
       {"1E39", std::nullopt},  // decimal scale past 38
+      {"1.7E38", kMaxLimitMicros},
+      {"99E37", std::nullopt},  // scale 37, but beyond the 6-byte real
+      {"-99E37", std::nullopt},
       {"1E64", std::nullopt},  // written exponent past 63
       {"1E", std::nullopt},
       {"1,5", std::nullopt},

@@ -1,10 +1,13 @@
 #include "validate.h"
 
+#include <algorithm>
 #include <span>
 
 #include "contestfile.h"
+#include "harness/harness_state.h"
 #include "linescan.h"
 #include "seconds.h"
+#include "summary/tables.h"
 #include "textio/numtoken.h"
 #include "textio/token.h"
 
@@ -12,9 +15,12 @@ namespace tools {
 
 namespace {
 
-constexpr int32_t kMaxTasks = 5;
-constexpr int32_t kMaxContestTests = 15;
-constexpr int32_t kMaxCriteria = 5;
+// What both programs can take: the summary's tasks and test cases, the
+// fewer criteria of the two.
+constexpr int32_t kMaxTasks = static_cast<int32_t>(summary::kTaskLimit);
+constexpr int32_t kMaxContestTests = static_cast<int32_t>(summary::kTestLimit);
+constexpr int32_t kMaxCriteria =
+    std::min(int32_t{harness::kCriterionPlaces}, static_cast<int32_t>(summary::kCriterionLimit));
 
 std::string At(const Line& line) { return "line " + std::to_string(line.number) + ": "; }
 

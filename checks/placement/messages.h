@@ -10,6 +10,7 @@
 namespace placement {
 
 inline constexpr std::string_view kCorrect = "HELYES";
+// As written, without accents and with "Az" before a consonant.
 inline constexpr std::string_view kWrongProfit = "HIBA: Az haszon hibas";
 // The same text in two code pages: a' is A0 in 852 and E1 in 1250.
 inline constexpr std::string_view kFormatError852 = "HIBA: Output form\xA0tum hiba";

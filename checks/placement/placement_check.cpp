@@ -4,27 +4,19 @@
 #include <string_view>
 
 #include "checks/placement/messages.h"
-#include "harness/run_tables.h"
+#include "textio/errors.h"
 #include "textio/ioerror.h"
 #include "textio/read.h"
 #include "textio/runstop.h"
+#include "textio/stopsites.h"
 #include "textio/textfile.h"
 
 namespace placement {
 namespace {
 
-using textio::StopSite;
 using textio::TextFile;
 
-constexpr uint16_t kModule = 0x0031;
-enum Step : uint16_t {
-  kTestInputHeader = 1,
-  kItemLine = 2,
-  kReferenceLine = 3,
-  kItemPlace = 4,
-  kPeek = 5,
-};
-constexpr StopSite Site(Step step) { return {kModule, step}; }
+using enum textio::stops::PlacementStep;
 
 constexpr int16_t kProfitCriterion = 1;
 constexpr int16_t kPlacementCriterion = 2;
@@ -53,7 +45,7 @@ TestInputHeader ReadTestInput(PlacementState& s, TextFile& in) {
     bool ended = textio::TextEnded(in);
     textio::CheckStep(Site(kPeek));
     if (ended) break;
-    if (j > kItemPlaces) textio::RunStop(harness::kRangeError, Site(kItemPlace));
+    if (j > kItemPlaces) textio::RunStop(textio::kErrorRange, Site(kItemPlace));
     int32_t length = textio::ReadInteger(in);
     int32_t lastPosition = textio::ReadInteger(in);
     int32_t profit = textio::ReadInteger(in);
@@ -122,29 +114,35 @@ void PlacementCheck::Check(const harness::TestCase& test) {
       test.SetMessage(kPlacementCriterion, kFormatError1250);
       return;
     }
+    // Only the start is tested against PositionCount; the end is bounded by
+    // the item's LastPosition alone.
     if (number < 1 || number > itemCount || start < 1 || start > positionCount) {
+      // Criterion 1 on purpose, as for every faulty placement below: its result
+      // stays 1 and only its message changes; criterion 2 keeps nothing.
       test.SetMessage(kProfitCriterion, kFormatError1250);
       return;
     }
     const PlacementItem item = Item(s, number);
     const int32_t end = EndPosition(item.length, start);
     if (end > item.lastPosition) {
-      test.SetMessage(kProfitCriterion, kBadPlacement);
+      test.SetMessage(kProfitCriterion, kBadPlacement);  // criterion 1, as above
       return;
     }
-    // The sum wraps around in 32 bits.
+    // Added before the overlap test, as the rules order it; an overlap ends
+    // the check, so the sum is never used then. The sum wraps around in 32 bits.
     profitSum = static_cast<int32_t>(static_cast<uint32_t>(profitSum) + item.profit);
     // 1 <= start and end <= lastPosition <= 127: every x is a table place.
     for (int32_t x = start; x <= end; ++x) {
       bool& flag = s.occupied[static_cast<std::size_t>(x)];
       if (flag) {
-        test.SetMessage(kProfitCriterion, kBadPlacement);
+        test.SetMessage(kProfitCriterion, kBadPlacement);  // criterion 1, as above
         return;
       }
       flag = true;
     }
   }
   if (profitSum != optimalProfit) {
+    // Criterion 1 again, though criterion 1 (the stated profit) was met.
     test.SetMessage(kProfitCriterion, kNotOptimal);
   } else {
     test.SetResult(kPlacementCriterion, 1);

@@ -9,6 +9,12 @@
 
 namespace placement {
 
+// Limits that the task's test data keeps: at most 300 items, and no item's
+// LastPosition above 100, so that every accepted placement stays on the row.
+// The check tests neither; the jury's tools do.
+inline constexpr int32_t kDataItemLimit = 300;
+inline constexpr int32_t kDataPositionLimit = 100;
+
 // Items a test input may hold. An item line beyond them, while the test
 // input still holds data, stops the program with 201.
 inline constexpr int32_t kItemPlaces = 1 << 20;

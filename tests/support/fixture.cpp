@@ -1,8 +1,11 @@
 #include "fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "blackbox.h"
+#include "textio/stopsites.h"
 
 namespace fixture {
 
@@ -34,7 +37,13 @@ std::string TimeFile(int32_t ticks, int32_t flag) { return Le32(ticks) + Le32(fl
 std::string Stop(int error, const std::string& site) {
   char n[16];
   std::snprintf(n, sizeof n, "%03d", error);
-  return "Runtime error " + std::string(n) + " at " + site + ".\r\n";
+  std::string line = "Runtime error " + std::string(n) + " at " + site + ".\r\n";
+  // An expected stop names a registered step, so the register covers the tests.
+  std::optional<textio::stops::StopLine> parsed = textio::stops::ParseStopLine(line);
+  if (!parsed || !textio::stops::FindStopStep(parsed->site)) {
+    ADD_FAILURE() << "stop site " << site << " is not in the register";
+  }
+  return line;
 }
 
 void Replace(const fs::path& path, const std::string& bytes) {

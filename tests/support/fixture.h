@@ -20,7 +20,8 @@ std::string Le32(int32_t v);
 // A time file: the tick count, then the run flag.
 std::string TimeFile(int32_t ticks, int32_t flag = 0);
 
-// "Runtime error NNN at MMMM:SSSS." CR LF, `site` given as "MMMM:SSSS".
+// "Runtime error NNN at MMMM:SSSS." CR LF, `site` given as "MMMM:SSSS"; a
+// site that the register of stop sites lacks fails the test.
 std::string Stop(int error, const std::string& site);
 
 // Puts a file of `bytes`, or an empty directory, where `path` was, whatever

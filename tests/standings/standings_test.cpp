@@ -1,0 +1,477 @@
+// standings on a graded copy of the example and on copies made to go wrong:
+// every format against reviewed files, the totals against every report, the
+// texts decoded by their origin, hostile names escaped, faults listed.
+//
+// STANDINGS_UPDATE_EXPECTED=1 writes the example's outputs over the reviewed
+// files in tests/standings/expected; review the difference before committing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "blackbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = SOURCE_DIR;
+const fs::path kExpected = kSource / "tests/standings/expected";
+const fs::path kSchema = kSource / "tools/standings.schema.json";
+const fs::path kScripts = kSource / "tests/standings";
+const char* const kPython = "/usr/bin/python3";  // Debian's, with its packages
+
+const std::vector<std::string> kContestants = {"anna", "bela", "cecil", "dora", "ede", "feri"};
+
+// A graded copy of the example: the contest's files and, per contestant, the
+// grade files and report that grading it leaves (examples/expected).
+void GradedExample(const fs::path& root) {
+  fs::copy(kSource / "examples/contest", root / "contest", fs::copy_options::recursive);
+  for (const std::string& name : kContestants) {
+    fs::create_directories(root / name);
+    for (const auto& e : fs::directory_iterator(kSource / "examples/expected" / name)) {
+      if (e.path().filename() != "screen.txt") fs::copy(e.path(), root / name);
+    }
+  }
+}
+
+void CopyContestant(const fs::path& root, const std::string& from, const std::string& to) {
+  fs::copy(root / from, root / to, fs::copy_options::recursive);
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out;  // standard output and standard error together
+};
+
+// Runs `program` in `cwd` with standard error joined to standard output.
+Result RunJoined(const std::string& program, const fs::path& cwd, std::vector<std::string> args) {
+  blackbox::RunOptions o;
+  o.cwd = cwd;
+  o.args = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
+  o.args.insert(o.args.end(), args.begin(), args.end());
+  blackbox::RunResult r = blackbox::Run("/bin/sh", o);
+  return {r.exitCode, r.out};
+}
+
+Result Standings(const fs::path& cwd, std::vector<std::string> args) {
+  return RunJoined(STANDINGS_PROGRAM, cwd, std::move(args));
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+std::string Read(const fs::path& p) {
+  std::optional<std::string> s = blackbox::ReadFile(p);
+  EXPECT_TRUE(s) << p;
+  return s.value_or("");
+}
+
+bool HavePython(const std::string& module) {
+  return access(kPython, X_OK) == 0 &&
+         std::system((std::string(kPython) + " -c 'import " + module + "' 2>/dev/null").c_str()) ==
+             0;
+}
+
+#define SKIP_WITHOUT_PYTHON(module)                                                              \
+  if (!HavePython(module)) {                                                                     \
+    GTEST_SKIP() << kPython << " with the module " << (module) << " is missing (Debian: python3" \
+                 << (std::string(module) == "jsonschema" ? "-jsonschema" : "") << ")";           \
+  }
+
+Result Python(const fs::path& cwd, const std::string& script, std::vector<std::string> args) {
+  args.insert(args.begin(), (kScripts / script).string());
+  return RunJoined(kPython, cwd, std::move(args));
+}
+
+// The total of a report's totals line, read here without the tool.
+std::string ReportTotal(const std::string& report) {
+  std::istringstream in(report);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t at = line.find("sszpontsz\xE1m = ");
+    if (at != std::string::npos) {
+      std::string total = line.substr(at + 14);
+      if (!total.empty() && total.back() == '\r') total.pop_back();
+      return total;
+    }
+  }
+  return "none";
+}
+
+class Example : public ::testing::Test {
+ protected:
+  void SetUp() override { GradedExample(dir_.path()); }
+  const fs::path& root() const { return dir_.path(); }
+  std::vector<std::string> Args() const { return With({"contest"}, kContestants); }
+  blackbox::TempDir dir_;
+};
+
+std::vector<std::string> Listing(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    files.push_back(fs::relative(e.path(), root).string() + " " +
+                    std::to_string(e.is_regular_file() ? fs::file_size(e.path()) : 0));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(Example, EveryFormatEqualsItsReviewedFile) {
+  std::vector<std::string> before = Listing(root());
+  Result r = Standings(
+      root(), With({"--text", "standings.txt", "--csv", "standings.csv", "--csv-detail",
+                    "standings-detail.csv", "--json", "standings.json", "--html", "standings.html"},
+                   Args()));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  bool update = std::getenv("STANDINGS_UPDATE_EXPECTED") != nullptr;
+  for (const char* file :
+       {"standings.txt", "standings.csv", "standings-detail.csv", "standings.json"}) {
+    if (update)
+      fs::copy_file(root() / file, kExpected / file, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Read(root() / file), Read(kExpected / file)) << file;
+  }
+  // With no output option the text table goes to standard output.
+  Result plain = Standings(root(), Args());
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.out, Read(kExpected / "standings.txt"));
+  // Nothing is written into the contest's or a contestant's directory.
+  for (const char* file : {"standings.txt", "standings.csv", "standings-detail.csv",
+                           "standings.json", "standings.html"}) {
+    fs::remove(root() / file);
+  }
+  EXPECT_EQ(Listing(root()), before);
+}
+
+TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {
+  Result r = Standings(root(), With({"--csv", "-"}, Args()));
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::istringstream csv(r.out);
+  std::string line;
+  std::getline(csv, line);
+  int rows = 0;
+  while (std::getline(csv, line)) {
+    // rank,name,POLC,VASAR,total,max,note
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+    ASSERT_GE(f.size(), 6u) << line;
+    EXPECT_EQ(f[4], ReportTotal(Read(root() / f[1] / "EREDMENY.TXT"))) << f[1];
+    ++rows;
+  }
+  EXPECT_EQ(rows, 6);
+
+  // A report that says otherwise than its grade files.
+  std::string report = Read(root() / "anna/EREDMENY.TXT");
+  std::size_t at = report.find("= 66\r\n");
+  ASSERT_NE(at, std::string::npos);
+  report.replace(at, 6, "= 65\r\n");
+  blackbox::WriteFile(root() / "anna/EREDMENY.TXT", report);
+  Result bad = Standings(root(), With({"--text", "t.txt"}, Args()));
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.out.find("standings: anna: EREDMENY.TXT says 65 of 66, the grade files give 66 "
+                         "of 66"),
+            std::string::npos)
+      << bad.out;
+  std::string text = Read(root() / "t.txt");
+  EXPECT_NE(text.find("\n   -  anna "), std::string::npos) << text;
+}
+
+TEST_F(Example, ReportsReadInUtf8ByOrigin) {
+  const struct {
+    std::string contestant;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"cecil",
+       {" 2.1 HIBA: Hibás ültetés\n", " 4.1 HIBA: Output formátum hiba\n", "Értékelési üzenetek:\n",
+        "Összpontszám = 30\n", "Futási idő(mp)/teszteset:\n"}},
+      {"dora", {" 8.1 HIBA: Időlimit túllépés\n"}},
+      {"feri", {"HIBA: Output formátum hiba\n", "HIBA: Nincs output állomány\n"}},
+  };
+  for (const auto& c : cases) {
+    Result r = Standings(root(), {"--report", c.contestant});
+    EXPECT_EQ(r.exitCode, 0) << c.contestant;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << c.contestant << ": " << line << r.out;
+    }
+    EXPECT_EQ(r.out.find("guessed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\xEF\xBF\xBD"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  }
+  Result missing = Standings(root(), {"--report", "contest"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.out.find("has summary been run in contest?"), std::string::npos) << missing.out;
+}
+
+TEST_F(Example, JsonFollowsTheSchema) {
+  SKIP_WITHOUT_PYTHON("jsonschema");
+  ASSERT_EQ(Standings(root(), With({"--json", "s.json"}, Args())).exitCode, 0);
+  Result v = Python(
+      root(), "validate_json.py",
+      {kSchema.string(), "s.json", "format_version", "contestants.*.name", "contestants.*.total"});
+  EXPECT_EQ(v.exitCode, 0) << v.out;
+  EXPECT_EQ(v.out,
+            "1\n"
+            "\"anna\"\t\"dora\"\t\"feri\"\t\"ede\"\t\"cecil\"\t\"bela\"\n"
+            "66\t51\t42\t36\t30\t26\n");
+}
+
+TEST_F(Example, HtmlHoldsEveryContestantAndTotal) {
+  SKIP_WITHOUT_PYTHON("html.parser");
+  ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
+  Result t = Python(root(), "html_table.py", {"s.html"});
+  EXPECT_EQ(t.exitCode, 0) << t.out;
+  EXPECT_EQ(t.out, "anna\t66\ndora\t51\nferi\t42\nede\t36\ncecil\t30\nbela\t26\n");
+  std::string html = Read(root() / "s.html");
+  // Self-contained: nothing is fetched.
+  for (const char* outside : {"src=", "href=\"http", "@import", "url("}) {
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  }
+  EXPECT_NE(html.find("@media print"), std::string::npos);
+  EXPECT_NE(html.find("HIBA: Időlimit túllépés"), std::string::npos);
+}
+
+// The browser: on PATH as chromium, or named by $CHROMIUM.
+std::string Chromium() {
+  if (const char* c = std::getenv("CHROMIUM")) return c;
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/snap/bin"}) {
+    fs::path p = fs::path(dir) / "chromium";
+    if (access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return {};
+}
+
+TEST_F(Example, HtmlRendersInHeadlessChromium) {
+  std::string chromium = Chromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium (Debian package chromium, or $CHROMIUM)";
+  SKIP_WITHOUT_PYTHON("zlib");
+  ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
+  std::vector<std::string> args = {"--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + (root() / "profile").string(),
+                                   "--window-size=1100,1400",
+                                   "--screenshot=" + (root() / "s.png").string(),
+                                   "file://" + (root() / "s.html").string()};
+  // Its own sandbox cannot start as root.
+  if (geteuid() == 0) args.insert(args.begin(), "--no-sandbox");
+  blackbox::RunOptions o;
+  o.cwd = root();
+  o.args = {"-c", "HOME=\"$PWD\" exec timeout 120 \"$0\" \"$@\" >chromium.log 2>&1", chromium};
+  o.args.insert(o.args.end(), args.begin(), args.end());
+  blackbox::RunResult r = blackbox::Run("/bin/sh", o);
+  ASSERT_EQ(r.exitCode, 0) << Read(root() / "chromium.log");
+  ASSERT_TRUE(fs::exists(root() / "s.png")) << Read(root() / "chromium.log");
+  Result png = Python(root(), "png_not_blank.py", {"s.png"});
+  EXPECT_EQ(png.exitCode, 0) << png.out;
+  std::cout << "rendered: " << png.out;
+}
+
+// Contestants whose names a table, a CSV, JSON or a page could mistake for
+// their own syntax, each with anna's results.
+const std::vector<std::pair<std::string, std::string>> kHostileNames = {
+    {"a,b", "a,b"},
+    {"q\"uote", "q\"uote"},
+    {"<script>alert(1)", "<script>alert(1)"},
+    {"with blank", "with blank"},
+    {"\xE1rv\xFF", "\\xE1rv\\xFF"},
+};
+
+TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
+  std::vector<std::string> args = {"--text", "s.txt",  "--csv",  "s.csv",  "--csv-detail", "d.csv",
+                                   "--json", "s.json", "--html", "s.html", "contest"};
+  // Ordered by the names' bytes: 0xE1 after every ASCII byte.
+  for (const auto& [name, shown] : kHostileNames) {
+    CopyContestant(root(), "anna", name);
+    args.push_back(name);
+  }
+  Result r = Standings(root(), args);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::string text = Read(root() / "s.txt");
+  std::string csv = Read(root() / "s.csv");
+  std::string detail = Read(root() / "d.csv");
+  std::string json = Read(root() / "s.json");
+  std::string html = Read(root() / "s.html");
+  for (const std::string* out : {&text, &csv, &detail, &json, &html}) {
+    EXPECT_EQ(out->find("\xE1rv\xFF"), std::string::npos) << "raw bytes of a name";
+  }
+  EXPECT_NE(text.find("   1  \\xE1rv\\xFF "), std::string::npos) << text;
+  EXPECT_NE(text.find("   1  with blank "), std::string::npos) << text;
+  // RFC 4180: quoted, quotes doubled; the rest as it is.
+  for (const char* row : {"1,\"a,b\",36,30,66,66,\r\n", "1,\"q\"\"uote\",36,30,66,66,\r\n",
+                          "1,<script>alert(1),36,30,66,66,\r\n", "1,with blank,36,30,66,66,\r\n",
+                          "1,\\xE1rv\\xFF,36,30,66,66,\r\n"}) {
+    EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
+  }
+  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,\r\n"),
+            std::string::npos);
+  EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
+  EXPECT_EQ(json.find("<script>"), std::string::npos);
+  EXPECT_NE(json.find(R"x("name":"\u003cscript\u003ealert(1)")x"), std::string::npos);
+  EXPECT_NE(json.find(R"("name":"q\"uote")"), std::string::npos);
+  EXPECT_NE(json.find(R"("name":"\\xE1rv\\xFF","name_escaped":true)"), std::string::npos);
+
+  if (HavePython("jsonschema")) {
+    Result v =
+        Python(root(), "validate_json.py", {kSchema.string(), "s.json", "contestants.*.name"});
+    EXPECT_EQ(v.exitCode, 0) << v.out;
+    EXPECT_EQ(v.out,
+              "\"<script>alert(1)\"\t\"a,b\"\t\"q\\\"uote\"\t\"with blank\"\t"
+              "\"\\\\xE1rv\\\\xFF\"\n");
+  }
+  if (HavePython("html.parser")) {
+    Result t = Python(root(), "html_table.py", {"s.html"});
+    EXPECT_EQ(t.exitCode, 0) << t.out;
+    EXPECT_EQ(t.out,
+              "<script>alert(1)\t66\na,b\t66\nq\"uote\t66\nwith blank\t66\n"
+              "\\xE1rv\\xFF\t66\n");
+  }
+}
+
+TEST_F(Example, FaultsAreListedWithTheirReasons) {
+  // No VASAR grade file, as its checker leaves none when it stops before
+  // writing (the driver removes an earlier one first).
+  CopyContestant(root(), "bela", "nogrd");
+  fs::remove(root() / "nogrd/VASAR.grd");
+  fs::remove(root() / "nogrd/EREDMENY.TXT");
+  // A grade file cut short, as a checker leaves it when it stops while
+  // writing: summary would weigh the rest as zeros.
+  CopyContestant(root(), "cecil", "cut");
+  std::string grd = Read(root() / "cut/POLC.grd");
+  blackbox::WriteFile(root() / "cut/POLC.grd", grd.substr(0, 256));
+  // A grade file summary stops on: a result outside 0..65535.
+  CopyContestant(root(), "dora", "stops");
+  std::string vasar = Read(root() / "stops/VASAR.grd");
+  blackbox::WriteFile(root() / "stops/VASAR.grd", "99999" + vasar.substr(3));
+  fs::remove(root() / "stops/EREDMENY.TXT");
+  Result summary = RunJoined(SUMMARY_PROGRAM, root() / "stops", {"../contest"});
+  std::string stopLine = summary.out.substr(summary.out.rfind("Runtime error"));
+  stopLine = stopLine.substr(0, stopLine.size() - 3);  // ".\r\n"
+  // A report left from an earlier run beside a missing grade file.
+  CopyContestant(root(), "ede", "stale");
+  fs::remove(root() / "stale/POLC.grd");
+
+  Result r = Standings(
+      root(), With({"--text", "s.txt", "--csv", "s.csv", "--json", "s.json", "--html", "s.html"},
+                   With(Args(), {"nogrd", "cut", "stops", "stale"})));
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(r.out,
+            "standings: stale: POLC.GRD cannot be opened (error 2: file not found)\n"
+            "standings: stale: EREDMENY.TXT says 36, but summary would write no report from "
+            "these grade files: is it from an earlier run?\n"
+            "standings: 4 of 10 contestants have no rank; the notes say why\n");
+  std::string text = Read(root() / "s.txt");
+  for (const std::string& line : {
+           std::string("   -  cut             18?       12     30   66\n"
+                       "   -  nogrd            15  missing      -   66\n"
+                       "   -  stale       missing        0      -   66\n"
+                       "   -  stops            21  stopped      -   66\n"),
+           std::string("  cut: POLC.GRD ends after 13 of its 27 lines: did its checker stop while "
+                       "writing it?\n"),
+           std::string("  nogrd: VASAR.GRD cannot be opened (error 2: file not found)\n"),
+           "  stops: summary stops reading VASAR.GRD: " + stopLine +
+               " (range check error, while testing a result (0..65535))\n",
+       }) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  std::string csv = Read(root() / "s.csv");
+  EXPECT_NE(csv.find(",nogrd,15,,,66,VASAR.GRD cannot be opened (error 2: file not found)\r\n"),
+            std::string::npos)
+      << csv;
+  if (HavePython("jsonschema")) {
+    Result v = Python(root(), "validate_json.py",
+                      {kSchema.string(), "s.json", "contestants.*.name", "contestants.*.rank",
+                       "contestants.*.tasks.*.state"});
+    EXPECT_EQ(v.exitCode, 0) << v.out;
+    EXPECT_NE(v.out.find("\"cut\"\t\"nogrd\"\t\"stale\"\t\"stops\"\n"), std::string::npos) << v.out;
+  }
+}
+
+TEST_F(Example, RunRecordStatusesReachTheDetail) {
+  blackbox::WriteFile(
+      root() / "dora/POLC.run",
+      "{\"test\": 1, \"suffix\": \"1\", \"status\": \"OK\", \"exitcode\": 0, \"signal\": null, "
+      "\"cpu_s\": 0.2, \"wall_s\": 0.21, \"max_rss_kib\": 2048, \"output_bytes\": 12, "
+      "\"ticks\": 4, \"run_flag\": 0, \"message\": \"\"}\n"
+      "{\"test\": 8, \"suffix\": \"8\", \"status\": \"TO\", \"exitcode\": null, \"signal\": 9, "
+      "\"cpu_s\": 1.2, \"wall_s\": 1.25, \"max_rss_kib\": 2048, \"output_bytes\": 0, "
+      "\"ticks\": 22, \"run_flag\": -1, \"message\": \"CPU limit\"}\n"
+      "{\"test\": 9, \"status\": \"SG\", \"signal\": 11}\n"
+      "{\"test\": 10, \"status\": \"RE\", \"exitcode\": 3}\n"
+      "{\"test\": 11, \"status\": \"XX\", \"message\": \"runner: cannot fork\"}\n"
+      "{\"test\": 12, \"status\": \"ML\"}\n"
+      "{\"test\": 3 \"status\": \"OK\"}\n");
+  Result r = Standings(
+      root(), With({"--csv-detail", "d.csv", "--json", "s.json", "--text", "s.txt"}, Args()));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  std::string detail = Read(root() / "d.csv");
+  for (const char* row : {
+           "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK\r\n",
+           "dora,POLC,graded,2,2,1,1,1,HELYES,no,0.22,\r\n",
+           "dora,POLC,graded,8,8,1,1,0,HIBA: Időlimit túllépés,no,1.10,TO\r\n",
+           "dora,POLC,graded,8,8,2,2,0,,no,1.10,TO\r\n",
+           "dora,POLC,graded,9,9,1,1,0,HIBA: Időlimit túllépés,no,54.89,SG\r\n",
+           "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE\r\n",
+           "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX\r\n",
+           "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML\r\n",
+           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,\r\n",
+       }) {
+    EXPECT_NE(detail.find(row), std::string::npos) << row;
+  }
+  EXPECT_NE(Read(root() / "s.txt").find("  dora: POLC.run: line 7: no ',' between members\n"),
+            std::string::npos);
+  if (HavePython("jsonschema")) {
+    Result v = Python(root(), "validate_json.py",
+                      {kSchema.string(), "s.json", "contestants.1.tasks.0.tests.7.run"});
+    EXPECT_EQ(v.exitCode, 0) << v.out;
+    EXPECT_EQ(v.out,
+              "{\"test\": 8, \"suffix\": \"8\", \"status\": \"TO\", \"exitcode\": null, "
+              "\"signal\": 9, \"cpu_s\": 1.2, \"wall_s\": 1.25, \"max_rss_kib\": 2048, "
+              "\"output_bytes\": 0, \"ticks\": 22, \"run_flag\": -1, \"message\": \"CPU "
+              "limit\"}\n");
+  }
+}
+
+TEST(Standings, RefusesWhatItCannotUse) {
+  blackbox::TempDir dir;
+  fs::create_directories(dir / "anna");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "standings: give the contest directory and at least one contestant directory\n"},
+      {{"nowhere", "anna"},
+       "standings: summary stops on nowhere/verseny.dat with Runtime error 003 at 0041:0001 "
+       "(directory not found, while opening the contest file): is nowhere the contest "
+       "directory?\n"},
+      {{"--codepage", "437", "x", "y"}, "standings: --codepage takes 852 or 1250, not 437\n"},
+      {{"--bogus", "x", "y"}, "standings: unknown option --bogus\n"},
+      {{"--report", "anna", "x"},
+       "standings: --report and --screen take one path and no other "
+       "argument\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = Standings(dir.path(), c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.message);
+  }
+  Result help = Standings(dir.path(), {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("usage: standings"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// standings: the results of a graded contest across all contestants, and
+// any report read in UTF-8.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "atomicfile.h"
+#include "standings.h"
+#include "textdecode.h"
+
+namespace {
+
+constexpr int kExitMismatch = 1;
+constexpr int kExitUsage = 2;
+
+void Usage(std::ostream& out) {
+  out << "usage: standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
+         "                 [--html FILE] [--codepage 852|1250] CONTESTDIR CONTESTANTDIR...\n"
+         "       standings [--codepage 852|1250] --report CONTESTANTDIR\n"
+         "       standings [--codepage 852|1250] --screen FILE\n"
+         "\n"
+         "Reads verseny.dat in CONTESTDIR and each contestant's grade files as summary\n"
+         "does, weighs them with summary's own code, checks every total against the\n"
+         "contestant's EREDMENY.TXT and ranks the contestants: equal totals share a\n"
+         "rank, and among them the order is by name. A contestant whose grade file is\n"
+         "missing, incomplete or one that summary stops on is listed with the reason\n"
+         "and no rank. With no output option the text table goes to standard output;\n"
+         "FILE - is standard output too. Nothing is written into the contest's or the\n"
+         "contestants' directories. Every output is UTF-8.\n"
+         "\n"
+         "--report: prints DIR/EREDMENY.TXT in UTF-8, each line decoded by its origin:\n"
+         "  the report's own texts in code page 1250, each message line in the code\n"
+         "  page its checker wrote it in.\n"
+         "--screen: prints a screen capture (grade-one --screen) in UTF-8 likewise.\n"
+         "--codepage: the page for bytes of no known text (task names, messages of\n"
+         "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
+         "\n"
+         "Exit code 0 when written and every report agrees, 1 when a report's total\n"
+         "differs from its grade files (each named on standard error), 2 on bad\n"
+         "arguments, a contest file that summary would stop on, or a file that cannot\n"
+         "be written or read.\n";
+}
+
+[[noreturn]] void Refuse(const std::string& what) {
+  std::cerr << "standings: " << what << "\n(standings --help shows the usage)\n";
+  std::exit(kExitUsage);
+}
+
+struct Output {
+  std::string option;
+  std::string path;  // absolute, or "-"
+};
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  std::string abs = std::filesystem::absolute(path, ec).string();
+  if (ec) Refuse("cannot make a path of " + tools::DisplayName(path));
+  return abs;
+}
+
+bool Emit(const std::string& path, const std::string& text) {
+  if (path == "-") {
+    std::cout << text << std::flush;
+    return static_cast<bool>(std::cout);
+  }
+  std::string error;
+  if (!tools::WriteFileAtomically(path, text.data(), text.size(), error)) {
+    std::cerr << "standings: cannot write " << tools::DisplayName(path) << ": " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+// Prints a file of the programs' lines in UTF-8: CR LF (or LF) ends a line.
+int DecodeFile(const std::string& path,
+               tools::DecodedLine (*decode)(std::string_view, tools::CodePage),
+               tools::CodePage fallback, const std::string& hint) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "standings: cannot open " << tools::DisplayName(path) << ": "
+              << std::strerror(errno) << hint << "\n";
+    return kExitUsage;
+  }
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::string out;
+  std::size_t start = 0;
+  std::string mark = "  [guessed: code page " + std::string(tools::CodePageName(fallback)) + "]";
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    tools::DecodedLine d = decode(line, fallback);
+    out += d.utf8;
+    if (d.guessed) out += mark;
+    out += '\n';
+  }
+  std::cout << out << std::flush;
+  return std::cout ? 0 : kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Output> outputs;
+  std::vector<std::string> dirs;
+  tools::CodePage fallback = tools::CodePage::k1250;
+  std::string report;
+  std::string screen;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage(std::cout);
+      return 0;
+    }
+    bool takesValue = a == "--text" || a == "--csv" || a == "--csv-detail" || a == "--json" ||
+                      a == "--html" || a == "--codepage" || a == "--report" || a == "--screen";
+    if (takesValue) {
+      if (i + 1 >= argc) Refuse(a + " needs a value");
+      std::string v = argv[++i];
+      if (a == "--codepage") {
+        if (!tools::ParseCodePage(v, fallback)) Refuse("--codepage takes 852 or 1250, not " + v);
+      } else if (a == "--report") {
+        report = v;
+      } else if (a == "--screen") {
+        screen = v;
+      } else {
+        outputs.push_back({a, v == "-" ? v : Absolute(v)});
+      }
+    } else if (a.size() > 1 && a[0] == '-' && a != "--") {
+      Refuse("unknown option " + tools::DisplayName(a));
+    } else {
+      if (a == "--") {
+        for (++i; i < argc; ++i) dirs.emplace_back(argv[i]);
+        break;
+      }
+      dirs.push_back(a);
+    }
+  }
+
+  if (!report.empty() || !screen.empty()) {
+    if (!dirs.empty() || !outputs.empty() || (!report.empty() && !screen.empty())) {
+      Refuse("--report and --screen take one path and no other argument");
+    }
+    if (!report.empty()) {
+      return DecodeFile(report + "/EREDMENY.TXT", tools::DecodeReportLine, fallback,
+                        ": has summary been run in " + tools::DisplayName(report) + "?");
+    }
+    return DecodeFile(screen, tools::DecodeScreenLine, fallback, "");
+  }
+  if (dirs.size() < 2) Refuse("give the contest directory and at least one contestant directory");
+  if (outputs.empty()) outputs.push_back({"--text", "-"});
+
+  std::vector<std::string> absolute;
+  for (const std::string& d : dirs) absolute.push_back(Absolute(d));
+  int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+  tools::Standings st;
+  st.fallback = fallback;
+  std::string error;
+  if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {
+    std::cerr << "standings: " << error << "\n";
+    return kExitUsage;
+  }
+  for (std::size_t i = 1; i < absolute.size(); ++i) tools::LoadContestant(dirs[i], absolute[i], st);
+  if (home >= 0) {
+    if (fchdir(home) != 0) std::perror("standings: back to the starting directory");
+    close(home);
+  }
+  tools::RankContestants(st);
+
+  bool written = true;
+  for (const Output& o : outputs) {
+    std::string text = o.option == "--text"         ? tools::StandingsText(st)
+                       : o.option == "--csv"        ? tools::StandingsCsv(st)
+                       : o.option == "--csv-detail" ? tools::StandingsDetailCsv(st)
+                       : o.option == "--json"       ? tools::StandingsJson(st)
+                                                    : tools::StandingsHtml(st);
+    written = Emit(o.path, text) && written;
+  }
+
+  int mismatches = 0;
+  int unranked = 0;
+  for (const tools::Contestant& c : st.contestants) {
+    if (c.rank == 0) ++unranked;
+    if (!c.mismatch) continue;
+    ++mismatches;
+    for (const std::string& p : c.problems) {
+      std::cerr << "standings: " << c.shown << ": " << p << "\n";
+    }
+  }
+  if (unranked > 0) {
+    std::cerr << "standings: " << unranked << " of " << st.contestants.size()
+              << " contestants have no rank; the notes say why\n";
+  }
+  if (!written) return kExitUsage;
+  return mismatches > 0 ? kExitMismatch : 0;
+}

@@ -489,7 +489,8 @@ int main(int argc, char** argv) {
 
   const std::string contestPath = o.contestDir + "/verseny.dat";
   int openErrno = 0;
-  std::unique_ptr<tools::JuryReader> contestReader = tools::JuryReader::Open(contestPath, openErrno);
+  std::unique_ptr<tools::JuryReader> contestReader =
+      tools::JuryReader::Open(contestPath, openErrno);
   if (!contestReader) {
     std::cerr << "runner: cannot open " << contestPath << "\n";
     return kExitUsage;
@@ -562,6 +563,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> why;
     if (box.boxinit.empty() || access(box.boxinit.c_str(), R_OK) != 0)
       why = "boxinit is missing beside the runner (" + box.boxinit + ")";
+    struct stat null {};
+    if (!why && (stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode)))
+      why = "/dev/null is not a character device on this machine (the box binds it)";
     if (!why) why = tools::SandboxUnusable(box.bwrap, box.dropUser, box.uid);
     if (why) {
       std::cerr << "runner: cannot set up the sandbox: " << *why

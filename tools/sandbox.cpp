@@ -213,8 +213,9 @@ bool Drain(int fd, std::string& into, std::size_t max) {
 struct InitReport {
   bool ready = false;
   bool started = false;
-  std::optional<int> status;     // the program's wait status
-  std::optional<int> execError;  // errno of its failed exec
+  std::optional<int> status;      // the program's wait status
+  std::optional<int> execError;   // errno of its failed exec
+  std::optional<int> setupError;  // errno of a failure of boxinit itself
 };
 
 void ParseReport(const std::string& text, InitReport& r) {
@@ -234,6 +235,7 @@ void ParseReport(const std::string& text, InitReport& r) {
     if (key == "started") r.started = true;
     if (key == "status") r.status = value;
     if (key == "exec") r.execError = value;
+    if (key == "setup") r.setupError = value;
   }
 }
 
@@ -412,7 +414,7 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     Drain(reportPipe[0], reportText, 4096);
     Drain(errPipe[0], bwrapText, kMaxBwrapMessage);
     ParseReport(reportText, init);
-    if (init.status || init.execError) {
+    if (init.status || init.execError || init.setupError) {
       end = NowNanos();
       break;
     }
@@ -491,6 +493,10 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     outcome.ending = RunEnding::kInterrupted;
   } else if (!emptied) {
     outcome.startError = "the box's processes did not end when killed";
+  } else if (init.setupError) {
+    outcome.startError = std::string("the box could not start the program: ") +
+                         std::strerror(*init.setupError) +
+                         " (is the host's /dev/null a character device?)";
   } else if (outputOver || signal == SIGXFSZ) {
     outcome.ending = RunEnding::kOutputLimit;
   } else if (cpuOver || wallOver || signal == SIGXCPU ||

@@ -141,9 +141,9 @@ void ExpectBoxTookEffect(const std::vector<std::string>& options) {
   blackbox::RunResult r = probe.Run(options);
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const std::string out = probe.Output(1);
-  ASSERT_EQ(out.find("uid: 0\r\n"), std::string::npos) << out;
-  ASSERT_NE(out.find("uid: 6"), std::string::npos) << out;
-  ASSERT_NE(out.find("processes: 2\r\n"), std::string::npos) << out;
+  ASSERT_EQ(out.find("uid: 0\r\n"), std::string::npos) << out << r.out;
+  ASSERT_NE(out.find("uid: 6"), std::string::npos) << out << r.out;
+  ASSERT_NE(out.find("processes: 2\r\n"), std::string::npos) << out << r.out;
 }
 
 TEST(Sandbox, TheProgramRunsAsABoxUserSeeingOnlyItsOwnProcessesAndAFixedEnvironment) {

@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "blackbox.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
   if (geteuid() != 0)
     GTEST_SKIP() << "needs root: the runner's sandbox runs each program under a uid of its own";
-  if (!std::filesystem::exists("/usr/bin/bwrap"))
+  if (!fs::exists("/usr/bin/bwrap"))
     GTEST_SKIP() << "no /usr/bin/bwrap for the runner's sandbox (apt-get install bubblewrap)";
   // Standard error joined to the output, so a failure shows the runner's and
   // the comparison's messages.
@@ -22,6 +25,18 @@ TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
       "/bin/bash", {.args = {"-c", "exec \"$0\" \"$@\" 2>&1", GRADE_EXAMPLE, "--quiet", "--run",
                              "--bin", BIN_DIR, "--tools", TOOLS_DIR, OUT_DIR}});
   EXPECT_EQ(r.exitCode, 0) << r.out;
+
+  // Every test case ran in a box: 11 programs (ede has no VASAR program).
+  int records = 0;
+  for (const fs::directory_entry& dir : fs::directory_iterator(fs::path(OUT_DIR) / "contestants"))
+    for (const fs::directory_entry& f : fs::directory_iterator(dir.path())) {
+      if (f.path().extension() != ".run") continue;
+      ++records;
+      std::istringstream lines(blackbox::ReadFile(f.path()).value_or(""));
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find("\"sandbox\": true"), std::string::npos) << f.path() << ": " << line;
+    }
+  EXPECT_EQ(records, 11);
 }
 
 }  // namespace

@@ -206,11 +206,22 @@ class Parser {
   std::size_t i_ = 0;
 };
 
+bool Plain(char ch) {
+  uint8_t c = static_cast<uint8_t>(ch);
+  return c >= 0x20 && c != 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
-  for (char ch : utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    std::size_t run = i;
+    while (run < utf8.size() && Plain(utf8[run])) ++run;
+    out.append(utf8.substr(i, run - i));
+    if (run == utf8.size()) break;
+    i = run;
+    char ch = utf8[i];
     uint8_t c = static_cast<uint8_t>(ch);
     switch (c) {
       case '"':

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include "ranking.h"
 #include "summary/contest.h"
@@ -294,7 +295,12 @@ std::string_view TaskStateName(TaskState state) {
 
 std::string TimeText(int32_t ticks) {
   if (ticks < 0) return {};
-  return textio::FormatReal(textio::TicksToSeconds(ticks), 2);
+  // Few distinct times recur across a contest, and each costs an exact
+  // division: each is worked out once.
+  static std::unordered_map<int32_t, std::string> known;
+  auto [it, added] = known.try_emplace(ticks);
+  if (added) it->second = textio::FormatReal(textio::TicksToSeconds(ticks), 2);
+  return it->second;
 }
 
 bool LoadStandingsContest(const std::string& given, const std::string& contestDir, Standings& st,

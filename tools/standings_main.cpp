@@ -39,7 +39,8 @@ void Usage(std::ostream& out) {
          "--report: prints DIR/EREDMENY.TXT in UTF-8, each line decoded by its origin:\n"
          "  the report's own texts in code page 1250, each message line in the code\n"
          "  page its checker wrote it in.\n"
-         "--screen: prints a screen capture (grade-one --screen) in UTF-8 likewise.\n"
+         "--screen: prints a screen capture (grade-one --screen; - reads standard\n"
+         "  input) in UTF-8 likewise.\n"
          "--codepage: the page for bytes of no known text (task names, messages of\n"
          "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
          "\n"
@@ -83,28 +84,25 @@ bool Emit(const std::string& path, const std::string& text) {
 int DecodeFile(const std::string& path,
                tools::DecodedLine (*decode)(std::string_view, tools::CodePage),
                tools::CodePage fallback, const std::string& hint) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "standings: cannot open " << tools::DisplayName(path) << ": "
-              << std::strerror(errno) << hint << "\n";
-    return kExitUsage;
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) {
+      std::cerr << "standings: cannot open " << tools::DisplayName(path) << ": "
+                << std::strerror(errno) << hint << "\n";
+      return kExitUsage;
+    }
   }
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  std::string out;
-  std::size_t start = 0;
+  std::istream& in = path == "-" ? std::cin : file;
   std::string mark = "  [guessed: code page " + std::string(tools::CodePageName(fallback)) + "]";
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view line(bytes.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = end + 1;
+  // Line by line, so that a pipe's lines show as they come.
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     tools::DecodedLine d = decode(line, fallback);
-    out += d.utf8;
-    if (d.guessed) out += mark;
-    out += '\n';
+    std::cout << d.utf8 << (d.guessed ? mark : "") << '\n';
+    if (path == "-") std::cout.flush();
   }
-  std::cout << out << std::flush;
+  std::cout.flush();
   return std::cout ? 0 : kExitUsage;
 }
 

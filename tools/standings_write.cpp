@@ -1,5 +1,6 @@
 // The standings' formats: a text table, CSV, a detail CSV, JSON and an HTML
 // page, every text in UTF-8.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -87,7 +88,12 @@ void CsvRow(std::string& out, const std::vector<std::string>& fields) {
 }
 
 void Html(std::string& out, std::string_view s) {
-  for (char c : s) {
+  for (std::size_t plain; !s.empty(); s.remove_prefix(1)) {
+    plain = std::min(s.find_first_of("&<>\"'"), s.size());
+    out.append(s.substr(0, plain));
+    s.remove_prefix(plain);
+    if (s.empty()) break;
+    char c = s.front();
     switch (c) {
       case '&':
         out += "&amp;";
@@ -257,32 +263,44 @@ std::string StandingsDetailCsv(const Standings& st) {
   std::string out;
   CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
                "earned", "message", "message_guessed", "seconds", "run_status"});
+  // A row per test case and criterion: written field by field, since a large
+  // contest has millions of them.
+  auto field = [&out](std::string_view s) {
+    CsvField(out, s);
+    out += ',';
+  };
   for (const Contestant& c : st.contestants) {
+    std::string name;
+    CsvField(name, c.shown);
     for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
       const StandingsTask& t = st.contest.tasks[i];
       const TaskOutcome& o = c.tasks[i];
+      std::string task = name + ',';
+      CsvField(task, t.shown.utf8);
+      task += ',';
+      task += TaskStateName(o.state);
+      task += ',';
       for (int j = 0; j < t.tests; ++j) {
         const std::optional<RunRecord>& run = RunOf(o, j);
+        std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
         for (int k = 0; k < t.criteria; ++k) {
           std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
-          std::vector<std::string> row = {c.shown,
-                                          t.shown.utf8,
-                                          std::string(TaskStateName(o.state)),
-                                          std::to_string(j + 1),
-                                          std::string(1, Suffix(j + 1)),
-                                          std::to_string(k + 1),
-                                          std::to_string(t.points[place])};
+          out += task;
+          field(std::to_string(j + 1));
+          field(std::string(1, Suffix(j + 1)));
+          field(std::to_string(k + 1));
+          field(std::to_string(t.points[place]));
           if (HasPlaces(o)) {
             const StandingsMessage& m = st.messages[o.message[place]];
-            row.push_back(std::to_string(o.earned[place]));
-            row.push_back(m.shown.utf8);
-            row.push_back(m.shown.guessed ? "yes" : "no");
-            row.push_back(TimeText(o.ticks[static_cast<std::size_t>(j)]));
+            field(std::to_string(o.earned[place]));
+            field(m.shown.utf8);
+            field(m.shown.guessed ? "yes" : "no");
+            field(time);
           } else {
-            row.insert(row.end(), {"", "", "", ""});
+            out += ",,,,";
           }
-          row.push_back(run ? run->status : "");
-          CsvRow(out, row);
+          CsvField(out, run ? run->status : "");
+          out += "\r\n";
         }
       }
     }

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The standings of a large open contest: makes N contestants (default 10,000)
+# of five tasks of 12 test cases and 2 criteria each, with grade files in the
+# checker's layout (results, messages of both code pages, times) and each
+# one's EREDMENY.TXT written by summary itself, then times standings writing
+# all five formats on one core. Prints the time, peak memory and file sizes.
+#
+#   bench/standings_bench.sh [CONTESTANTS] [BIN_DIR] [TOOLS_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+n=${1:-10000}
+bin=$(realpath "${2:-build/bin}")
+tools=$(realpath "${3:-build/tools}")
+
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+mkdir "$work/contest" "$work/entries" "$work/out"
+tasks=(ELSO MASODIK HARMADIK NEGYEDIK OTODIK)
+{
+  printf '5\r\n'
+  for t in "${tasks[@]}"; do
+    printf '%s\r\n1\r\n12\r\n2\r\n' "$t"
+    printf '1 1 1 1 2 2 2 2 3 3 3 3\r\n2 2 2 2 2 2 3 3 3 3 4 4\r\n'
+  done
+} >"$work/contest/verseny.dat"
+
+echo "making $n contestants ..." >&2
+# Results 0 or 1 by a fixed pseudo-random sequence; the messages are the
+# checker's own, in 1250 and 852.
+awk -v n="$n" -v dir="$work/entries" -v tasks="${tasks[*]}" 'BEGIN {
+  split(tasks, name, " ")
+  ok = "HELYES"; late = "HIBA: Id\365limit t\372ll\351p\351s"; bad = "HIBA: Hib\240s \201ltet\202s"
+  seed = 12345
+  for (c = 1; c <= n; c++) {
+    d = sprintf("%s/c%05d", dir, c)
+    system("mkdir " d)
+    for (t = 1; t <= 5; t++) {
+      f = d "/" name[t] ".grd"
+      for (k = 1; k <= 2; k++) {
+        line = ""
+        for (j = 1; j <= 12; j++) {
+          seed = (seed * 1103515245 + 12345) % 2147483648
+          r[k, j] = int(seed / 65536) % 3 > 0
+          line = line sprintf("%3d", r[k, j])
+        }
+        printf "%s\r\n", line > f
+      }
+      for (j = 1; j <= 12; j++)
+        for (k = 1; k <= 2; k++)
+          printf "%2d.%1d %s\r\n", j, k, r[k, j] ? ok : (k == 1 ? late : bad) > f
+      for (j = 1; j <= 12; j++) printf "%d ", (c + j) % 40 > f
+      printf "\r\n" > f
+      close(f)
+    }
+  }
+}'
+echo "writing each report with summary ..." >&2
+find "$work/entries" -mindepth 1 -maxdepth 1 -type d -print0 |
+  xargs -0 -P "$(nproc)" -n 50 sh -c 'for d; do (cd "$d" && "$0" ../../contest >/dev/null); done' \
+    "$bin/summary"
+
+run() {
+  taskset -c 0 /usr/bin/time -f '%e %M' -o "$work/time" "$tools/standings" \
+    --text "$work/out/standings.txt" --csv "$work/out/standings.csv" \
+    --csv-detail "$work/out/standings-detail.csv" --json "$work/out/standings.json" \
+    --html "$work/out/standings.html" "$work/contest" "$work"/entries/* 2>"$work/err"
+}
+# Best of three, after one run that fills the page cache.
+run
+best=
+for _ in 1 2 3; do
+  run
+  read -r seconds kib <"$work/time"
+  if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+    best=$seconds peak=$kib
+  fi
+done
+if [ -s "$work/err" ]; then cat "$work/err" >&2; fi
+ranked=$(awk 'NR > 1 && $1 != "-" && NF > 2' "$work/out/standings.txt" | grep -c '^ *[0-9]' || true)
+echo "standings, $n contestants x 5 tasks (12 test cases x 2 criteria), one core:"
+echo "  $best s, peak memory $((peak / 1024)) MiB, $ranked ranked"
+for f in "$work"/out/*; do
+  printf '  %-22s %8d KiB\n' "$(basename "$f")" "$(($(stat -c %s "$f") / 1024))"
+done

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -63,6 +64,7 @@ struct ContestantResult {
   std::string dir;
   std::vector<FileResult> files;
   std::vector<std::string> notes;        // what grading said on standard error
+  std::optional<int> gradingExit;        // grade-one's exit code
   std::optional<std::string> notGraded;  // why the copy was not graded
   Outcome outcome = Outcome::kSame;
 };
@@ -319,6 +321,8 @@ std::string JsonReport(const std::string& contest, const std::vector<ContestantR
       << ", \"directory\": " << Json(Shown(c.dir))
       << ", \"outcome\": " << Json(OutcomeText(c.outcome))
       << ",\n     \"not_graded\": " << (c.notGraded ? Json(Shown(*c.notGraded)) : "null")
+      << ", \"grading_exit_code\": "
+      << (c.gradingExit ? std::to_string(*c.gradingExit) : std::string("null"))
       << ",\n     \"notes\": [";
     for (std::size_t n = 0; n < c.notes.size(); ++n)
       j << (n ? ", " : "") << Json(Shown(c.notes[n]));
@@ -403,6 +407,9 @@ int main(int argc, char** argv) {
       c.notGraded = *failed;
       while (!c.notGraded->empty() && c.notGraded->back() == '\n') c.notGraded->pop_back();
     }
+    if (std::optional<std::string> rc = ReadAll(work + "/log/" + c.name + ".rc")) {
+      c.gradingExit = std::atoi(rc->c_str());
+    }
     if (std::optional<std::string> log = ReadAll(work + "/log/" + c.name + ".txt")) {
       std::istringstream lines(*log);
       for (std::string line; std::getline(lines, line);) c.notes.push_back(line);
@@ -425,7 +432,12 @@ int main(int argc, char** argv) {
     std::cout << Shown(c.name) << ": " << OutcomeText(c.outcome) << "\n";
     if (c.notGraded) std::cout << "  not graded: " << Shown(*c.notGraded) << "\n";
     for (const FileResult& f : c.files) PrintFile(std::cout, f);
-    for (const std::string& n : c.notes) std::cout << "  grading said: " << Shown(n) << "\n";
+    // What grading says of a run that went well is about the stored record
+    // (the runner's statuses); it matters here when grading failed.
+    if (c.gradingExit.value_or(0) != 0) {
+      std::cout << "  grading ended with exit code " << *c.gradingExit << "\n";
+      for (const std::string& n : c.notes) std::cout << "  grading said: " << Shown(n) << "\n";
+    }
     all.push_back(std::move(c));
   }
   std::cout << all.size() << " contestants: " << counts[0] << " same, " << counts[1]

@@ -3,15 +3,20 @@
 // leaves behind, and reports the program's own wait status to the runner:
 // bwrap alone folds a death by signal N into exit code 128 + N.
 //
-//   boxinit REPORTFD GOFD PROGRAM
+//   boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE]
 //
+// ADDRESSSPACE, where no memory control group limits the box, is the
+// program's RLIMIT_AS in bytes: set for the program alone, not for bwrap or
+// this process.
 // Report lines on REPORTFD: "ready 0" once the box is set up; the program is
 // started only when a byte arrives on GOFD, so that the runner can read the
 // CPU time the setup took first. Then "started 0" once the program runs, and
-// "status N" (its raw wait status) or "exec E" (errno of a failed exec).
+// "status N" (its raw wait status), "exec E" (errno of a failed exec) or
+// "setup E" (errno of a failure of the box itself, never the program's).
 // When boxinit exits, the kernel kills everything left in the namespace.
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,10 +49,18 @@ int Descriptor(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: boxinit REPORTFD GOFD PROGRAM (started by the runner inside its box)\n",
-               stderr);
+  if (argc != 4 && argc != 5) {
+    std::fputs(
+        "usage: boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE] (started by the runner inside its "
+        "box)\n",
+        stderr);
     return 2;
+  }
+  rlim_t addressSpace = RLIM_INFINITY;
+  if (argc == 5) {
+    char* end = nullptr;
+    addressSpace = std::strtoull(argv[4], &end, 10);
+    if (*end != '\0') return 2;
   }
   const int report = Descriptor(argv[1]);
   const int go = Descriptor(argv[2]);
@@ -65,46 +78,54 @@ int main(int argc, char** argv) {
   if (got != 1) return 1;
   close(go);
 
+  // The child reports a failure as {step, errno}: kSetup before the exec
+  // (the box's fault, not the program's), kExec for the exec itself.
+  constexpr int kSetup = 0;
+  constexpr int kExec = 1;
   int execPipe[2];
   if (pipe2(execPipe, O_CLOEXEC) != 0) {
-    Report(report, "exec", errno);
+    Report(report, "setup", errno);
     return 1;
   }
   const pid_t pid = fork();
   if (pid < 0) {
-    Report(report, "exec", errno);
+    Report(report, "setup", errno);
     return 1;
   }
   if (pid == 0) {
-    const int nullFd = open("/dev/null", O_WRONLY);
-    if (nullFd < 0 || dup2(nullFd, 2) < 0) {
-      const int e = errno;
-      ssize_t ignored = write(execPipe[1], &e, sizeof e);
+    int failFd = execPipe[1];
+    auto fail = [&failFd](int step) {
+      const int failure[2] = {step, errno};
+      ssize_t ignored = write(failFd, failure, sizeof failure);
       (void)ignored;
       _exit(127);
-    }
+    };
+    const int nullFd = open("/dev/null", O_WRONLY);
+    if (nullFd < 0 || dup2(nullFd, 2) < 0) fail(kSetup);
     // Keep only the pipe that reports a failed exec (closed at exec).
-    if (execPipe[1] != 3 && dup3(execPipe[1], 3, O_CLOEXEC) < 0) _exit(127);
+    if (execPipe[1] != 3 && dup3(execPipe[1], 3, O_CLOEXEC) < 0) fail(kSetup);
+    failFd = 3;
     CloseFrom(4);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (addressSpace != RLIM_INFINITY) {
+      const rlimit limit{addressSpace, addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) fail(kSetup);
+    }
     char* programArgv[] = {argv[3], nullptr};
     execv(argv[3], programArgv);
-    const int e = errno;
-    ssize_t ignored = write(3, &e, sizeof e);
-    (void)ignored;
-    _exit(127);
+    fail(kExec);
   }
   close(execPipe[1]);
-  int execError = 0;
+  int failure[2] = {0, 0};
   do {
-    got = read(execPipe[0], &execError, sizeof execError);
+    got = read(execPipe[0], failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
   close(execPipe[0]);
-  if (got == static_cast<ssize_t>(sizeof execError)) {
+  if (got == static_cast<ssize_t>(sizeof failure)) {
     waitpid(pid, nullptr, 0);
-    Report(report, "exec", execError);
+    Report(report, failure[0] == kExec ? "exec" : "setup", failure[1]);
     return 0;
   }
   Report(report, "started", 0);
@@ -116,7 +137,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (done < 0 && errno != EINTR) {
-      Report(report, "exec", errno);
+      Report(report, "setup", errno);
       return 1;
     }
   }

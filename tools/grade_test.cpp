@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -384,6 +385,69 @@ TEST(GradeAll, LiveProgressOnATerminal) {
       << blackbox::Escape(r.out);
   EXPECT_NE(r.out.find("\r\x1b[Kgrade-all: graded 1 of 1 contestants in "), std::string::npos)
       << blackbox::Escape(r.out);
+}
+
+// --standings leaves the five files of the standings tool, which lists a
+// contestant not graded in full too, and the summary says where they are.
+TEST(GradeAll, WritesStandings) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path standings = c.dir / "results" / "standings";
+  std::vector<std::string> args{"--standings", standings.string(), "--screen",
+                                (c.dir / "screen").string(), c.contest.string()};
+  for (const char* name : {"anna", "bela"}) args.push_back(c.Contestant(name, "POLC"));
+  blackbox::WriteFile(c.dir / "entries" / "bela" / "POLC.st1", "short");
+  const Split r = DriveApart("grade-all", args);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("\ngrade-all: standings in " + standings.string() +
+                       ": standings.txt, standings.csv, standings-detail.csv, standings.json, "
+                       "standings.html\n"),
+            std::string::npos)
+      << r.err;
+  for (const char* file : {"standings.txt", "standings.csv", "standings-detail.csv",
+                           "standings.json", "standings.html"}) {
+    const std::string bytes = blackbox::ReadFile(standings / file).value_or("");
+    EXPECT_NE(bytes.find("anna"), std::string::npos) << file;
+    EXPECT_NE(bytes.find("bela"), std::string::npos) << file;
+  }
+}
+
+// Interrupted, grade-all stops what it started for the contestants being
+// graded and says how far it came.
+TEST(GradeAll, InterruptedStopsEverything) {
+  Contest1 c("POLC");
+  // A checker that takes its time, leaving its process id.
+  blackbox::WriteFile(c.contest / "POLC", "#!/bin/sh\necho $$ >>\"$PWD/../pids\"\nexec sleep 30\n");
+  fs::permissions(c.contest / "POLC", fs::perms::owner_all);
+  std::vector<std::string> argv{"-c",
+                                "exec \"$0\" \"$@\" 2>&1",
+                                TOOLS_SRC "/grade-all",
+                                "--bin",
+                                BIN_DIR,
+                                "--tools",
+                                TOOLS_DIR,
+                                "-j",
+                                "2",
+                                "--screen",
+                                (c.dir / "screen").string(),
+                                c.contest.string()};
+  for (const char* name : {"anna", "bela", "cecil"}) argv.push_back(c.Contestant(name, "POLC"));
+  const auto start = std::chrono::steady_clock::now();
+  const blackbox::RunResult r = blackbox::Run("/bin/bash", {.args = argv, .interruptAfterMs = 500});
+  // Not left to end by themselves: each checker would sleep for 30 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(r.exitCode, 130) << r.out;
+  EXPECT_NE(r.out.find("grade-all: interrupted after 0 of 3 contestants; the 2 being graded "),
+            std::string::npos)
+      << r.out;
+  const std::string pids = blackbox::ReadFile(c.dir / "entries" / "pids").value_or("");
+  ASSERT_FALSE(pids.empty()) << "no checker started";
+  for (std::size_t at = 0; at < pids.size();) {
+    const std::size_t end = pids.find('\n', at);
+    const std::string pid = pids.substr(at, end - at);
+    EXPECT_FALSE(fs::exists("/proc/" + pid)) << "checker " << pid << " still runs";
+    at = end == std::string::npos ? pids.size() : end + 1;
+  }
 }
 
 // The screen file's folder is made when it is missing.

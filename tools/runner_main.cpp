@@ -467,8 +467,9 @@ void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
   if (!c.pids())
     std::cerr << (root ? "runner: no pids control group: processes are limited by the box "
                          "user's process count (RLIMIT_NPROC)\n"
-                       : "runner: no pids control group: the number of processes is not "
-                         "limited\n");
+                       : "runner: no pids control group: processes are limited by your user's "
+                         "process count (RLIMIT_NPROC), those you run already plus the limit, "
+                         "so only roughly\n");
   if (!c.cpu())
     std::cerr << "runner: no CPU accounting control group: CPU time is limited per process "
                  "in whole seconds and counted for processes that are waited for\n";
@@ -488,7 +489,8 @@ int main(int argc, char** argv) {
 
   const std::string contestPath = o.contestDir + "/verseny.dat";
   int openErrno = 0;
-  std::unique_ptr<tools::JuryReader> contestReader = tools::JuryReader::Open(contestPath, openErrno);
+  std::unique_ptr<tools::JuryReader> contestReader =
+      tools::JuryReader::Open(contestPath, openErrno);
   if (!contestReader) {
     std::cerr << "runner: cannot open " << contestPath << "\n";
     return kExitUsage;
@@ -561,6 +563,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> why;
     if (box.boxinit.empty() || access(box.boxinit.c_str(), R_OK) != 0)
       why = "boxinit is missing beside the runner (" + box.boxinit + ")";
+    struct stat null {};
+    if (!why && (stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode)))
+      why = "/dev/null is not a character device on this machine (the box binds it)";
     if (!why) why = tools::SandboxUnusable(box.bwrap, box.dropUser, box.uid);
     if (why) {
       std::cerr << "runner: cannot set up the sandbox: " << *why
@@ -570,6 +575,7 @@ int main(int argc, char** argv) {
       return kExitNoSandbox;
     }
     box.cgroups = tools::FindCgroups(root ? o.cgroups : tools::CgroupChoice::kNone);
+    if (!root) box.userTasks = tools::TasksOfUser(box.uid);
     SayWeakerLimits(box.cgroups, root);
     box.limits.cpuNanos = plan.killAfterNanos;
     box.limits.wallNanos = plan.wallNanos;

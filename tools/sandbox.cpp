@@ -1,5 +1,6 @@
 #include "sandbox.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -162,10 +163,11 @@ struct ChildFds {
   } else {
     SetLimit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1);
   }
-  if (!s.cgroups.memory()) SetLimit(RLIMIT_AS, l.memoryBytes, l.memoryBytes);
-  // The box user's processes are the box's processes.
-  if (!s.cgroups.pids() && s.dropUser)
-    SetLimit(RLIMIT_NPROC, l.processes + kBoxOwnProcesses, l.processes + kBoxOwnProcesses);
+  // A box user's tasks are the box's; the caller's own user has others too.
+  if (!s.cgroups.pids()) {
+    const int64_t tasks = s.userTasks + l.processes + kBoxOwnProcesses;
+    SetLimit(RLIMIT_NPROC, tasks, tasks);
+  }
   if (s.dropUser) {
     const gid_t gid = static_cast<gid_t>(s.uid);
     if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0) fail(3);
@@ -211,8 +213,9 @@ bool Drain(int fd, std::string& into, std::size_t max) {
 struct InitReport {
   bool ready = false;
   bool started = false;
-  std::optional<int> status;     // the program's wait status
-  std::optional<int> execError;  // errno of its failed exec
+  std::optional<int> status;      // the program's wait status
+  std::optional<int> execError;   // errno of its failed exec
+  std::optional<int> setupError;  // errno of a failure of boxinit itself
 };
 
 void ParseReport(const std::string& text, InitReport& r) {
@@ -232,6 +235,7 @@ void ParseReport(const std::string& text, InitReport& r) {
     if (key == "started") r.started = true;
     if (key == "status") r.status = value;
     if (key == "exec") r.execError = value;
+    if (key == "setup") r.setupError = value;
   }
 }
 
@@ -274,60 +278,24 @@ bool BoxLease::Acquire(std::string& error) {
 }
 
 std::vector<std::string> BwrapArguments(const BoxSetup& s) {
-  std::vector<std::string> a = {"--unshare-all",
-                                "--unshare-user",
-                                "--disable-userns",
-                                "--die-with-parent",
-                                "--new-session",
-                                "--as-pid-1",
-                                "--hostname",
-                                "box",
-                                "--clearenv",
-                                "--setenv",
-                                "PATH",
-                                "/usr/local/bin:/usr/bin:/bin",
-                                "--setenv",
-                                "HOME",
-                                "/box",
-                                "--setenv",
-                                "LANG",
-                                "C",
-                                "--ro-bind",
-                                "/usr",
-                                "/usr"};
+  std::vector<std::string> a;
+  auto add = [&a](std::initializer_list<std::string> words) { a.insert(a.end(), words); };
+  add({"--unshare-all", "--unshare-user", "--disable-userns", "--die-with-parent"});
+  add({"--new-session", "--as-pid-1", "--hostname", "box", "--clearenv"});
+  add({"--setenv", "PATH", "/usr/local/bin:/usr/bin:/bin"});
+  add({"--setenv", "HOME", "/box", "--setenv", "LANG", "C"});
+  add({"--ro-bind", "/usr", "/usr"});
   for (const char* link : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"})
     AddLink(a, link);
-  a.insert(a.end(), {"--proc",
-                     "/proc",
-                     "--dev",
-                     "/dev",
-                     "--size",
-                     std::to_string(s.limits.scratchBytes),
-                     "--tmpfs",
-                     "/box",
-                     "--symlink",
-                     "/box",
-                     "/tmp",
-                     "--dir",
-                     "/prog",
-                     "--perms",
-                     "0555",
-                     "--ro-bind-data",
-                     std::to_string(kProgramFd),
-                     "/prog/" + s.name,
-                     "--perms",
-                     "0555",
-                     "--ro-bind-data",
-                     std::to_string(kInitFd),
-                     "/prog/.init",
-                     "--chdir",
-                     "/box",
-                     "--remount-ro",
-                     "/",
-                     "/prog/.init",
-                     std::to_string(kReportFd),
-                     std::to_string(kGoFd),
-                     "/prog/" + s.name});
+  add({"--proc", "/proc", "--dev", "/dev"});
+  add({"--size", std::to_string(s.limits.scratchBytes), "--tmpfs", "/box"});
+  add({"--symlink", "/box", "/tmp", "--dir", "/prog"});
+  add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});
+  add({"--perms", "0555", "--ro-bind-data", std::to_string(kInitFd), "/prog/.init"});
+  add({"--chdir", "/box", "--remount-ro", "/"});
+  add({"/prog/.init", std::to_string(kReportFd), std::to_string(kGoFd), "/prog/" + s.name});
+  // Without a memory control group, boxinit limits the program's address space.
+  if (!s.cgroups.memory()) a.push_back(std::to_string(s.limits.memoryBytes));
   return a;
 }
 
@@ -446,7 +414,7 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     Drain(reportPipe[0], reportText, 4096);
     Drain(errPipe[0], bwrapText, kMaxBwrapMessage);
     ParseReport(reportText, init);
-    if (init.status || init.execError) {
+    if (init.status || init.execError || init.setupError) {
       end = NowNanos();
       break;
     }
@@ -525,6 +493,10 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     outcome.ending = RunEnding::kInterrupted;
   } else if (!emptied) {
     outcome.startError = "the box's processes did not end when killed";
+  } else if (init.setupError) {
+    outcome.startError = std::string("the box could not start the program: ") +
+                         std::strerror(*init.setupError) +
+                         " (is the host's /dev/null a character device?)";
   } else if (outputOver || signal == SIGXFSZ) {
     outcome.ending = RunEnding::kOutputLimit;
   } else if (cpuOver || wallOver || signal == SIGXCPU ||
@@ -552,6 +524,25 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     outcome.startError = "the box could not be set up: " + said;
   }
   return outcome;
+}
+
+int64_t TasksOfUser(uid_t uid) {
+  int64_t tasks = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  while (dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    const std::string dir = std::string("/proc/") + e->d_name;
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || st.st_uid != uid) continue;
+    DIR* threads = opendir((dir + "/task").c_str());
+    if (!threads) continue;
+    while (dirent* t = readdir(threads))
+      if (t->d_name[0] != '.') ++tasks;
+    closedir(threads);
+  }
+  closedir(proc);
+  return tasks;
 }
 
 std::optional<std::string> SandboxUnusable(const std::string& bwrap, bool dropUser, uid_t uid) {

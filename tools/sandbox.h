@@ -56,6 +56,9 @@ struct BoxSetup {
   std::string name;       // its name inside the box, under /prog
   bool dropUser = false;  // start bwrap as uid/gid (the runner is root)
   uid_t uid = 0;
+  // Without a pids control group, RLIMIT_NPROC counts every task of the
+  // user: this many are the user's own already (0 for a box user).
+  int64_t userTasks = 0;
   CgroupPlan cgroups;
   std::string groupName;  // unique per test case and runner
   BoxLimits limits;
@@ -71,6 +74,9 @@ RunOutcome RunInBox(const BoxSetup& setup, int inputFd, int outputFd);
 // The bwrap arguments for a box (fd 3: report pipe, 4: program, 5: boxinit,
 // 6: the pipe that lets boxinit start the program).
 std::vector<std::string> BwrapArguments(const BoxSetup& setup);
+
+// The tasks (processes and threads) of `uid` now running on this machine.
+int64_t TasksOfUser(uid_t uid);
 
 // Why bwrap cannot set up a box for this user, or nullopt when it can: a
 // trial run of `true` in a box.

@@ -536,3 +536,24 @@ TEST(Sandbox, AnotherUserGetsAnUnprivilegedBoxThatSaysWhatItKeepsLess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  const std::string name = UniqueName("interrupted");
+  b.Orders({"children 5 " + name + " detach", "sleep 20000", "exit 0"});
+  WriteFile(b.contestant / "PELDA.st2", std::string(8, '\0'));  // an earlier run's
+  blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 1000});
+  EXPECT_EQ(r.exitCode, 130) << r.out;
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.st2"));
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki3"));
+  const std::vector<std::string> record = b.Record();
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(Field(record[1], "status"), "XX") << record[1];
+  EXPECT_EQ(Field(record[1], "message"), "interrupted") << record[1];
+  EXPECT_EQ(ProcessesNamed(name), 0);
+}
+
+}  // namespace

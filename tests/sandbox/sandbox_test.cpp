@@ -557,3 +557,38 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sandbox, ABoxThatCannotBeSetUpIsTheRunnersFailureNotTheProgramsAndSaysSo) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  b.Orders({"exit 0", "exit 0"});
+  WriteFile(b.contestant / "PELDA.st1", std::string(8, '\0'));  // an earlier run's
+  // A bwrap that passes the runner's trial run but fails every real box.
+  const fs::path fake = b.tmp / "bwrap";
+  WriteFile(fake,
+            "#!/bin/sh\n"
+            "case \" $* \" in *\" --as-pid-1 \"*) echo 'bwrap: no room for the box' >&2; exit 1;; "
+            "esac\n"
+            "exec /usr/bin/bwrap \"$@\"\n");
+  fs::permissions(fake, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(b.tmp.path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  blackbox::RunResult r = b.Run({"--bwrap=" + fake.string()}, {}, true);
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_NE(r.out.find("runner: PELDA test 1: the box could not be set up: bwrap: no room"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.st1"));
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki1"));
+  const std::vector<std::string> record = b.Record();
+  ASSERT_EQ(record.size(), 2u);
+  for (const std::string& line : record) {
+    EXPECT_EQ(Field(line, "status"), "XX") << line;
+    EXPECT_EQ(Field(line, "run_flag"), "-1") << line;
+  }
+}
+
+}  // namespace

@@ -274,6 +274,21 @@ TEST(Sandbox, NothingOfATestCaseSurvivesOrCountsAgainstTheNext) {
   EXPECT_EQ(ProcessesNamed(name), 0);
 }
 
+TEST(Sandbox, ADaemonDoesNotOutliveItsTestCase) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  const std::string name = UniqueName("late");
+  const fs::path late = b.contestant / "late";
+  b.Orders({"late " + late.string() + " 300 " + name, "exit 0"});
+  blackbox::RunResult r = b.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(b.Output(1), "daemon left\r\n");
+  EXPECT_EQ(ProcessesNamed(name), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_FALSE(fs::exists(late));
+  EXPECT_EQ(ProcessesNamed(name), 0);
+}
+
 TEST(Sandbox, KillingEveryProcessReachesOnlyTheBox) {
   SKIP_WITHOUT_BOX();
   ExpectBoxTookEffect({});
@@ -496,6 +511,15 @@ TEST(Sandbox, WithoutABoxTheRunnerRefusesAndNamesNoSandbox) {
   EXPECT_NE(r.out.find("--no-sandbox"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki1"));
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.run"));
+  // With --no-sandbox it runs, as the caller, and says so.
+  r = b.Run({"--bwrap=/nonexistent/bwrap", "--no-sandbox"}, {}, true);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("runner: --no-sandbox: the program runs with your rights"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(b.Output(1).find("uid: 0\r\n"), std::string::npos) << b.Output(1);
+  ASSERT_EQ(b.Record().size(), 1u);
+  EXPECT_EQ(Field(b.Record()[0], "sandbox"), "false") << b.Record()[0];
 }
 
 }  // namespace

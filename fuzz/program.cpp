@@ -58,7 +58,8 @@ void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "\n*** fuzz: %s\n", what);
   if (!detail.empty()) {
     std::fprintf(stderr, "*** ");
-    for (unsigned char c : detail) {
+    for (char ch : detail) {
+      const auto c = static_cast<unsigned char>(ch);
       if (c >= 32 && c < 127) {
         std::fputc(c, stderr);
       } else {

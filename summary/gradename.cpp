@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "textio/ioerror.h"
@@ -14,17 +12,6 @@
 namespace summary {
 
 namespace {
-
-// Room for a 255-byte name and its terminating zero.
-using CName = std::array<char, 256>;
-
-CName ToCName(std::string_view s) {
-  CName c{};
-  std::size_t n = std::min(s.size(), c.size() - 1);
-  std::memcpy(c.data(), s.data(), n);
-  c[n] = '\0';
-  return c;
-}
 
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -36,35 +23,26 @@ bool EqualFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Byte order, unsigned; names compared here have equal lengths.
-bool Smaller(std::string_view a, std::string_view b) { return a.compare(b) < 0; }
-
-bool NoEntry(const CName& path) {
+bool NoEntry(const char* path) {
   struct stat st;
-  return lstat(path.data(), &st) != 0 && errno == ENOENT;
-}
-
-// Finds the smallest entry of `dir` equal to `file` when case is folded;
-// false when there is none or the directory cannot be read.
-bool FindFolded(const CName& dir, std::string_view file, CName& found) {
-  DIR* d = opendir(dir.data());
-  if (d == nullptr) return false;
-  bool any = false;
-  std::string_view best;
-  while (const dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (!EqualFolded(entry, file)) continue;
-    if (!any || Smaller(entry, best)) {
-      found = ToCName(entry);
-      best = std::string_view(found.data(), entry.size());
-      any = true;
-    }
-  }
-  closedir(d);
-  return any;
+  return lstat(path, &st) != 0 && errno == ENOENT;
 }
 
 }  // namespace
+
+std::optional<std::string> FindGradeName(const std::string& dir, std::string_view file) {
+  if (!NoEntry((dir + "/" + std::string(file)).c_str())) return std::string(file);
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    // Byte order, unsigned; the names compared here have equal lengths.
+    if (EqualFolded(entry, file) && (!best || entry.compare(*best) < 0)) best = std::string(entry);
+  }
+  closedir(d);
+  return best;
+}
 
 uint16_t OpenGradeFile(textio::TextFile& f, const textio::String255& name) {
   textio::OpenRead(f, name);
@@ -74,7 +52,7 @@ uint16_t OpenGradeFile(textio::TextFile& f, const textio::String255& name) {
   // The name as the file system sees it: a zero byte ends it.
   std::string_view path = name.sv();
   path = path.substr(0, path.find('\0'));
-  if (path.empty() || !NoEntry(ToCName(path))) return error;
+  if (path.empty()) return error;
 
   std::size_t slash = path.rfind('/');
   std::string_view prefix = slash == std::string_view::npos ? "" : path.substr(0, slash + 1);
@@ -83,11 +61,11 @@ uint16_t OpenGradeFile(textio::TextFile& f, const textio::String255& name) {
   std::string_view dir =
       prefix.empty() ? "." : (prefix.size() == 1 ? prefix : prefix.substr(0, prefix.size() - 1));
 
-  CName found{};
-  if (!FindFolded(ToCName(dir), file, found)) return error;
+  std::optional<std::string> found = FindGradeName(std::string(dir), file);
+  if (!found || *found == file) return error;
   // The found spelling has the length of `file`, so the name still fits.
   textio::String255 other(prefix);
-  other.Append(std::string_view(found.data(), file.size()));
+  other.Append(*found);
   textio::OpenRead(f, other);
   return textio::TakeIoError();
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "textio/lenstring.h"
 #include "textio/textfile.h"
@@ -16,5 +19,11 @@ namespace summary {
 // no error is left pending. An entry of the exact name that cannot be opened
 // is a failure: other spellings are not tried then.
 uint16_t OpenGradeFile(textio::TextFile& f, const textio::String255& name);
+
+// The name under which the grade file `file` of directory `dir` is found, by
+// the rule above: `file` itself when an entry of exactly that name exists (or
+// its absence cannot be told), else the smallest folded match; nullopt when
+// there is none or the directory cannot be read. `dir` may be of any length.
+std::optional<std::string> FindGradeName(const std::string& dir, std::string_view file);
 
 }  // namespace summary

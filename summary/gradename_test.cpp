@@ -72,5 +72,23 @@ TEST(OpenGradeFile, BareNameSearchesTheCurrentDirectory) {
   fs::current_path(before);
 }
 
+// The name the rule finds, for a tool that must see the file summary reads,
+// in a directory whose path is longer than a grade file name may be.
+TEST(FindGradeName, NamesWhatOpenGradeFileOpens) {
+  blackbox::TempDir root;
+  fs::path dir = root.path();
+  while (dir.string().size() < 300) dir /= std::string(40, 'd');
+  fs::create_directories(dir);
+  blackbox::WriteFile(dir / "abc.GRD", "");
+  blackbox::WriteFile(dir / "Abc.grd", "");
+  blackbox::WriteFile(dir / "EXACT.GRD", "");
+  blackbox::WriteFile(dir / "exact.grd", "");
+  EXPECT_EQ(FindGradeName(dir.string(), "ABC.GRD"), "Abc.grd");
+  EXPECT_EQ(FindGradeName(dir.string(), "exact.grd"), "exact.grd");
+  EXPECT_EQ(FindGradeName(dir.string(), "Exact.grd"), "EXACT.GRD");
+  EXPECT_EQ(FindGradeName(dir.string(), "none.grd"), std::nullopt);
+  EXPECT_EQ(FindGradeName((dir / "missing").string(), "ABC.GRD"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace summary

@@ -172,7 +172,7 @@ TEST(StopSiteRegister, FindsEachStepAndNothingElse) {
 
 TEST(StopLine, ReadsBackWhatTheProgramsWrite) {
   const StopSite sites[] = {{0x0041, 0x0001}, {0x0042, 0x0106}, {0xABCD, 0xEF09}};
-  for (uint16_t error : {2, 106, 201, 215}) {
+  for (const uint16_t error : std::array<uint16_t, 4>{2, 106, 201, 215}) {
     for (const StopSite& site : sites) {
       char line[40];
       const int n = FormatStopLine(error, site, line);

@@ -234,7 +234,8 @@ void Install(const fs::path& program, const fs::path& as) {
 std::string Escape(const std::string& bytes) {
   std::string r;
   char hex[8];
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '\r')
       r += "\\r";
     else if (c == '\n')

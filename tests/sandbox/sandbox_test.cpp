@@ -191,7 +191,7 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
                                          "/prog/PELDA.exe",
                                          "/etc/passwd"};
   std::string order = "write";
-  for (const fs::path& p : targets) order += " " + p.string();
+  for (const fs::path& p : targets) order.append(" ").append(p.string());
   // Test case 2 goes for the output and time file test case 1 left.
   b.Orders({"exit 0", order});
   const std::optional<std::string> contestBefore = ReadFile(b.contest / "verseny.dat");
@@ -230,7 +230,7 @@ TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
        {b.contest / "PELDA.ki1", b.contest / "PELDA.be1", other / "PELDA.exe", hostTmp / "secret",
         b.contestant / "PELDA.exe", fs::path("/etc/shadow"), fs::path("/root"), fs::path("/home"),
         fs::path("/proc/1/root/etc/shadow")})
-    order += " " + p.string();
+    order.append(" ").append(p.string());
   b.Orders({order});
   blackbox::RunResult r = b.Run();
   ASSERT_EQ(r.exitCode, 0) << r.out;

@@ -127,7 +127,8 @@ void Probe() {
   std::string names;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
-    names += (names.empty() ? "" : ",") + entry.substr(0, entry.find('='));
+    if (!names.empty()) names += ',';
+    names.append(entry, 0, entry.find('='));
   }
   std::printf("environment: %s\n", names.c_str());
   char cwd[4096];

@@ -568,15 +568,22 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
   Box b;
   const std::string name = UniqueName("interrupted");
   b.Orders({"children 5 " + name + " detach", "sleep 20000", "exit 0"});
-  WriteFile(b.contestant / "PELDA.st2", std::string(8, '\0'));  // an earlier run's
-  blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 1000});
+  for (const char* st : {"PELDA.st1", "PELDA.st2", "PELDA.st3"})
+    WriteFile(b.contestant / st, std::string(8, '\0'));  // an earlier run's
+  blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 1500});
   EXPECT_EQ(r.exitCode, 130) << r.out;
-  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.st2"));
-  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki3"));
+  // Under load the interrupt may come in test case 1 already; whichever it
+  // came in is the record's last line, and has no time file.
   const std::vector<std::string> record = b.Record();
-  ASSERT_EQ(record.size(), 2u);
-  EXPECT_EQ(Field(record[1], "status"), "XX") << record[1];
-  EXPECT_EQ(Field(record[1], "message"), "interrupted") << record[1];
+  ASSERT_GE(record.size(), 1u);
+  ASSERT_LE(record.size(), 2u);
+  for (std::size_t i = 0; i + 1 < record.size(); ++i)
+    EXPECT_EQ(Field(record[i], "status"), "OK") << record[i];
+  EXPECT_EQ(Field(record.back(), "status"), "XX") << record.back();
+  EXPECT_EQ(Field(record.back(), "message"), "interrupted") << record.back();
+  const std::string st = "PELDA.st" + Field(record.back(), "suffix");
+  EXPECT_FALSE(fs::exists(b.contestant / st)) << st;
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki3"));
   EXPECT_EQ(ProcessesNamed(name), 0);
 }
 

@@ -251,11 +251,15 @@ grade_contestant() {
         4)
           contestant_failed "the runner can set up no box here for $task (its message above)"
           ;;
+        3) contestant_failed "the runner could not run or record every test case of $task" \
+          "(its message above; XX in $contestant/$task.run)" ;;
         130)
           contestant_failed "interrupted while running $task"
+          exec 3>&-
+          [ -z "$capture" ] || rm -f -- "$capture"
           return 1
           ;;
-        *) contestant_failed "the runner ended with exit code $rc for $task" ;;
+        *) contestant_failed "the runner ended with exit code $rc for $task (its message above)" ;;
       esac
     done
   else

@@ -156,6 +156,14 @@ FileResult CompareFile(Kind kind, const std::string& name, const std::string& st
     r.status = Status::kNewMissing;
     return r;
   }
+  // A stored name may be anything in a hostile archive: a FIFO would never
+  // end a read, a device never end the file.
+  struct stat st;
+  if (stat(storedPath->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    r.status = Status::kUnreadable;
+    r.problem = *storedPath + " is not a regular file";
+    return r;
+  }
   std::ifstream stored(*storedPath, std::ios::binary);
   if (!stored) {
     r.status = Status::kUnreadable;

@@ -187,16 +187,24 @@ TEST(Regrade, OneChangedByteIsFoundAndShown) {
   }
 }
 
+// A stored file that is missing, or that is no file to read (a FIFO, which
+// would never end a read), is reported so, never as the same.
 TEST(Regrade, MissingStoredReportIsNotTheSame) {
   Archive a;
   fs::remove(a.Entry("feri") / "EREDMENY.TXT");
+  fs::remove(a.Entry("bela") / "POLC.grd");
+  ASSERT_EQ(mkfifo((a.Entry("bela") / "POLC.grd").c_str(), 0644), 0);
   blackbox::TempDir tmp;
   Result r = Regrade(a.Args({"--json", (tmp / "out.json").string()}));
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_EQ(Block(r.out, "feri"),
             "feri: not comparable\n  EREDMENY.TXT: missing from the archive\n")
       << r.out;
-  EXPECT_NE(r.out.find("6 contestants: 5 same, 0 different, 1 not comparable"), std::string::npos)
+  EXPECT_EQ(Block(r.out, "bela"),
+            "bela: not comparable\n  POLC.grd: " + (a.Entry("bela") / "POLC.grd").string() +
+                " is not a regular file\n")
+      << r.out;
+  EXPECT_NE(r.out.find("6 contestants: 4 same, 0 different, 2 not comparable"), std::string::npos)
       << r.out;
   std::optional<std::string> data = blackbox::ReadFile(tmp / "out.json");
   ASSERT_TRUE(data);

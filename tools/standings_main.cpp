@@ -1,6 +1,7 @@
 // standings: the results of a graded contest across all contestants, and
 // any report read in UTF-8.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,17 +68,59 @@ std::string Absolute(const std::string& path) {
   return abs;
 }
 
-bool Emit(const std::string& path, const std::string& text) {
-  if (path == "-") {
-    std::cout << text << std::flush;
-    return static_cast<bool>(std::cout);
-  }
-  std::string error;
-  if (!tools::WriteFileAtomically(path, text.data(), text.size(), error)) {
-    std::cerr << "standings: cannot write " << tools::DisplayName(path) << ": " << error << "\n";
+using Writer = void (*)(const tools::Standings&, tools::Sink&);
+
+Writer WriterOf(const std::string& option) {
+  if (option == "--text") return tools::WriteStandingsText;
+  if (option == "--csv") return tools::WriteStandingsCsv;
+  if (option == "--csv-detail") return tools::WriteStandingsDetailCsv;
+  if (option == "--json") return tools::WriteStandingsJson;
+  return tools::WriteStandingsHtml;
+}
+
+// Standard output, or a file that appears whole under its name or not at all.
+bool Emit(const tools::Standings& st, const Output& o) {
+  std::cout.flush();
+  if (o.path == "-") {
+    tools::Sink sink(STDOUT_FILENO);
+    WriterOf(o.option)(st, sink);
+    if (sink.Finish()) return true;
+    std::cerr << "standings: cannot write standard output: " << std::strerror(errno) << "\n";
     return false;
   }
-  return true;
+  // Something that is no regular file (a device, a pipe) is written as it
+  // is: renaming a file over /dev/null would replace the device.
+  struct stat info;
+  if (stat(o.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    int fd = open(o.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      tools::Sink sink(fd);
+      WriterOf(o.option)(st, sink);
+      bool ok = sink.Finish();
+      int err = errno;
+      if (close(fd) == 0 && ok) return true;
+      errno = ok ? errno : err;
+    }
+    std::cerr << "standings: cannot write " << tools::DisplayName(o.path) << ": "
+              << std::strerror(errno) << "\n";
+    return false;
+  }
+  tools::TempFile t;
+  std::string error;
+  if (!tools::CreateTemp(o.path, t)) {
+    error = std::string("cannot create a file beside it: ") + std::strerror(errno);
+  } else {
+    tools::Sink sink(t.fd);
+    WriterOf(o.option)(st, sink);
+    if (!sink.Finish()) {
+      error = std::strerror(errno);
+      tools::DiscardTemp(t);
+    } else if (tools::CommitTemp(t, error)) {
+      return true;
+    }
+  }
+  std::cerr << "standings: cannot write " << tools::DisplayName(o.path) << ": " << error << "\n";
+  return false;
 }
 
 // Prints a file of the programs' lines in UTF-8: CR LF (or LF) ends a line.
@@ -177,14 +220,7 @@ int main(int argc, char** argv) {
   tools::RankContestants(st);
 
   bool written = true;
-  for (const Output& o : outputs) {
-    std::string text = o.option == "--text"         ? tools::StandingsText(st)
-                       : o.option == "--csv"        ? tools::StandingsCsv(st)
-                       : o.option == "--csv-detail" ? tools::StandingsDetailCsv(st)
-                       : o.option == "--json"       ? tools::StandingsJson(st)
-                                                    : tools::StandingsHtml(st);
-    written = Emit(o.path, text) && written;
-  }
+  for (const Output& o : outputs) written = Emit(st, o) && written;
 
   int mismatches = 0;
   int unranked = 0;

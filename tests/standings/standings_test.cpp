@@ -5,6 +5,7 @@
 // STANDINGS_UPDATE_EXPECTED=1 writes the example's outputs over the reviewed
 // files in tests/standings/expected; review the difference before committing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +151,19 @@ TEST_F(Example, EveryFormatEqualsItsReviewedFile) {
     fs::remove(root() / file);
   }
   EXPECT_EQ(Listing(root()), before);
+}
+
+TEST_F(Example, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
+  // A pipe stands for a device such as /dev/null: it must stay what it is.
+  ASSERT_EQ(mkfifo((root() / "out.fifo").c_str(), 0600), 0);
+  Result r = RunJoined("/bin/sh", root(),
+                       {"-c", "timeout 20 cat out.fifo > got & \"$0\" --text out.fifo \"$@\"; wait",
+                        STANDINGS_PROGRAM, "contest", "anna"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  struct stat info;
+  ASSERT_EQ(stat((root() / "out.fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(Read(root() / "got").substr(0, 41), "Rank  Contestant  POLC  VASAR  Total  Max");
 }
 
 TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {

@@ -415,6 +415,33 @@ TEST_F(Example, FaultsAreListedWithTheirReasons) {
   }
 }
 
+TEST_F(Example, ACheckerStopOnTheScreenIsToldWithItsTask) {
+  // The real checker stops on an unreadable test input before it writes its
+  // grade file; VASAR graded as in the example.
+  fs::copy(kSource / "examples/contestants/anna", root() / "stopped", fs::copy_options::recursive);
+  fs::copy(kSource / "examples/expected/anna/VASAR.grd", root() / "stopped");
+  blackbox::WriteFile(root() / "contest/POLC.be1", "10 x\r\n");
+  blackbox::Install(CHECKER_PROGRAM, root() / "contest/POLC");
+  fs::create_directories(root() / "screens");
+  blackbox::RunOptions o;
+  o.cwd = root() / "stopped";
+  o.stdoutPath = root() / "screens/stopped.txt";
+  blackbox::RunResult checker = blackbox::Run(root() / "contest/POLC", o);
+  ASSERT_EQ(checker.exitCode, 106);
+  ASSERT_FALSE(fs::exists(root() / "stopped/POLC.grd"));
+
+  Result r =
+      Standings(root(), {"--screens", "screens", "--text", "s.txt", "contest", "anna", "stopped"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  std::string text = Read(root() / "s.txt");
+  EXPECT_NE(text.find("   -  stopped     missing     30      -   66\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  stopped: POLC.GRD cannot be opened (error 2: file not found); the "
+                      "screen shows its checker stopped with Runtime error 106 at 0031:0001 "
+                      "(invalid number, while "),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(Example, RunRecordStatusesReachTheDetail) {
   blackbox::WriteFile(
       root() / "dora/POLC.run",

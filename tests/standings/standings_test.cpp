@@ -221,6 +221,13 @@ TEST_F(Example, ReportsReadInUtf8ByOrigin) {
     EXPECT_EQ(r.out.find("\xEF\xBF\xBD"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
   }
+  // Bytes of no known text (here a task name in 1250) are read in the
+  // stated page and the line says so.
+  blackbox::WriteFile(root() / "own/EREDMENY.TXT", "\xC1RV------\r\n 1.1 HELYES\r\n");
+  Result guessed = Standings(root(), {"--report", "own"});
+  EXPECT_EQ(guessed.out, "ÁRV------  [guessed: code page 1250]\n 1.1 HELYES\n");
+  Result other = Standings(root(), {"--codepage", "852", "--report", "own"});
+  EXPECT_EQ(other.out, "┴RV------  [guessed: code page 852]\n 1.1 HELYES\n");
   Result missing = Standings(root(), {"--report", "contest"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.out.find("has summary been run in contest?"), std::string::npos) << missing.out;

@@ -272,6 +272,17 @@ TEST(Regrade, ReadOnlyArchiveOfAnotherUser) {
   EXPECT_NE(r.out.find("6 contestants: 6 same"), std::string::npos) << r.out;
   EXPECT_EQ(Listing(a.dir.path()), before);
   EXPECT_TRUE(fs::exists(tmp / "out.json"));
+
+  // A file it may not read: that contestant cannot be regraded, and says why.
+  fs::permissions(a.Entry("bela") / "POLC.ki1", fs::perms(0400));
+  const std::vector<std::string> unreadable = Listing(a.dir.path());
+  r = Regrade(a.Args(), {.uid = kNobody, .tmpdir = tmp.path().string()});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(Block(r.out, "bela").rfind("bela: not comparable\n  not graded: cannot copy", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("6 contestants: 5 same, 0 different, 1 not comparable"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Listing(a.dir.path()), unreadable);
   fs::permissions(a.dir.path(), fs::perms(0755));
 }
 

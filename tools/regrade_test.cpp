@@ -227,8 +227,7 @@ TEST(Regrade, ResultsNotWrittenNowDiffer) {
             0u)
       << r.out;
   EXPECT_NE(b.find("  EREDMENY.TXT: not written now"), std::string::npos) << r.out;
-  EXPECT_NE(b.find("  grading said: grade-one: bela: the checker of POLC stopped"),
-            std::string::npos)
+  EXPECT_NE(b.find("  grading ended with exit code 1\n  grading said: "), std::string::npos)
       << r.out;
   EXPECT_NE(b.find(a.Entry("bela").string()), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("6 contestants: 5 same, 1 different, 0 not comparable"), std::string::npos)

@@ -76,9 +76,13 @@ for _ in 1 2 3; do
   fi
 done
 if [ -s "$work/err" ]; then cat "$work/err" >&2; fi
+taskset -c 0 /usr/bin/time -f '%e %M' -o "$work/time" "$tools/standings" \
+  --text "$work/out/standings.txt" "$work/contest" "$work"/entries/*
+read -r text_seconds text_kib <"$work/time"
 ranked=$(awk 'NR > 1 && $1 != "-" && NF > 2' "$work/out/standings.txt" | grep -c '^ *[0-9]' || true)
 echo "standings, $n contestants x 5 tasks (12 test cases x 2 criteria), one core:"
-echo "  $best s, peak memory $((peak / 1024)) MiB, $ranked ranked"
+echo "  all five formats: $best s, peak memory $((peak / 1024)) MiB, $ranked ranked"
+echo "  the text table alone: $text_seconds s, peak memory $((text_kib / 1024)) MiB"
 for f in "$work"/out/*; do
   printf '  %-22s %8d KiB\n' "$(basename "$f")" "$(($(stat -c %s "$f") / 1024))"
 done

@@ -387,6 +387,25 @@ TEST(GradeAll, LiveProgressOnATerminal) {
       << blackbox::Escape(r.out);
 }
 
+// With --run, more jobs than cores are warned of; without, they are not.
+TEST(GradeAll, WarnsOfMoreRunsThanCores) {
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  // No program: the runner has nothing to run, the checker records that.
+  const fs::path anna = c.Contestant("anna", "POLC");
+  fs::remove(anna / "POLC.exe");
+  for (const bool run : {true, false}) {
+    std::vector<std::string> args{
+        "-j", "9999", "--screen", (c.dir / "screen").string(), c.contest.string(), anna.string()};
+    if (run) args.insert(args.begin(), "--run");
+    const Split r = DriveApart("grade-all", args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("grade-all: -j 9999 runs more programs at once than there are cores ("),
+              run ? 0 : std::string::npos)
+        << r.err;
+  }
+}
+
 // --standings leaves the five files of the standings tool, which lists a
 // contestant not graded in full too, and the summary says where they are.
 TEST(GradeAll, WritesStandings) {

@@ -74,6 +74,9 @@ struct Contestant {
 struct Standings {
   StandingsContest contest;
   CodePage fallback = CodePage::k1250;
+  // Where the screen captures are (DIR/NAME.txt, as grade-all --screen
+  // leaves them), absolute; empty for none.
+  std::string screensDir;
   std::vector<StandingsMessage> messages;
   std::unordered_map<std::string, uint32_t> messageIds;  // by bytes
   std::vector<Contestant> contestants;                   // in table order after Rank
@@ -93,12 +96,32 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
 // ranks only with every task read whole and its report, if any, agreeing.
 void RankContestants(Standings& st);
 
-// Formats. Each returns the whole text, UTF-8.
-std::string StandingsText(const Standings& st);
-std::string StandingsCsv(const Standings& st);
-std::string StandingsDetailCsv(const Standings& st);
-std::string StandingsJson(const Standings& st);
-std::string StandingsHtml(const Standings& st);
+// Where a format goes: its text gathers in a buffer that is written out to a
+// descriptor whenever it holds a mebibyte, so that the page of a large
+// contest needs no memory of its size.
+class Sink {
+ public:
+  explicit Sink(int fd) : fd_(fd) {}
+  std::string& text() { return text_; }
+  // Writes the buffer out once it is large (at a contestant's end).
+  void Spill();
+  // Writes out the rest; false when a write failed (errno tells why).
+  bool Finish();
+
+ private:
+  void WriteOut();
+  int fd_;
+  bool failed_ = false;
+  int error_ = 0;
+  std::string text_;
+};
+
+// The formats, in UTF-8.
+void WriteStandingsText(const Standings& st, Sink& sink);
+void WriteStandingsCsv(const Standings& st, Sink& sink);
+void WriteStandingsDetailCsv(const Standings& st, Sink& sink);
+void WriteStandingsJson(const Standings& st, Sink& sink);
+void WriteStandingsHtml(const Standings& st, Sink& sink);
 
 // A time as summary's report shows it ("0.05", "54.89"); empty for a negative
 // one, which the report shows as "------".

@@ -1,6 +1,7 @@
 // standings: the results of a graded contest across all contestants, and
 // any report read in UTF-8.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +24,8 @@ constexpr int kExitUsage = 2;
 
 void Usage(std::ostream& out) {
   out << "usage: standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
-         "                 [--html FILE] [--codepage 852|1250] CONTESTDIR CONTESTANTDIR...\n"
+         "                 [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
+         "                 CONTESTDIR CONTESTANTDIR...\n"
          "       standings [--codepage 852|1250] --report CONTESTANTDIR\n"
          "       standings [--codepage 852|1250] --screen FILE\n"
          "\n"
@@ -41,6 +43,8 @@ void Usage(std::ostream& out) {
          "  page its checker wrote it in.\n"
          "--screen: prints a screen capture (grade-one --screen; - reads standard\n"
          "  input) in UTF-8 likewise.\n"
+         "--screens: where the screen captures are (DIR/NAME.txt, grade-all --screen):\n"
+         "  a program's stop line there is told with the contestant.\n"
          "--codepage: the page for bytes of no known text (task names, messages of\n"
          "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
          "\n"
@@ -67,17 +71,59 @@ std::string Absolute(const std::string& path) {
   return abs;
 }
 
-bool Emit(const std::string& path, const std::string& text) {
-  if (path == "-") {
-    std::cout << text << std::flush;
-    return static_cast<bool>(std::cout);
-  }
-  std::string error;
-  if (!tools::WriteFileAtomically(path, text.data(), text.size(), error)) {
-    std::cerr << "standings: cannot write " << tools::DisplayName(path) << ": " << error << "\n";
+using Writer = void (*)(const tools::Standings&, tools::Sink&);
+
+Writer WriterOf(const std::string& option) {
+  if (option == "--text") return tools::WriteStandingsText;
+  if (option == "--csv") return tools::WriteStandingsCsv;
+  if (option == "--csv-detail") return tools::WriteStandingsDetailCsv;
+  if (option == "--json") return tools::WriteStandingsJson;
+  return tools::WriteStandingsHtml;
+}
+
+// Standard output, or a file that appears whole under its name or not at all.
+bool Emit(const tools::Standings& st, const Output& o) {
+  std::cout.flush();
+  if (o.path == "-") {
+    tools::Sink sink(STDOUT_FILENO);
+    WriterOf(o.option)(st, sink);
+    if (sink.Finish()) return true;
+    std::cerr << "standings: cannot write standard output: " << std::strerror(errno) << "\n";
     return false;
   }
-  return true;
+  // Something that is no regular file (a device, a pipe) is written as it
+  // is: renaming a file over /dev/null would replace the device.
+  struct stat info;
+  if (stat(o.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    int fd = open(o.path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      tools::Sink sink(fd);
+      WriterOf(o.option)(st, sink);
+      bool ok = sink.Finish();
+      int err = errno;
+      if (close(fd) == 0 && ok) return true;
+      errno = ok ? errno : err;
+    }
+    std::cerr << "standings: cannot write " << tools::DisplayName(o.path) << ": "
+              << std::strerror(errno) << "\n";
+    return false;
+  }
+  tools::TempFile t;
+  std::string error;
+  if (!tools::CreateTemp(o.path, t)) {
+    error = std::string("cannot create a file beside it: ") + std::strerror(errno);
+  } else {
+    tools::Sink sink(t.fd);
+    WriterOf(o.option)(st, sink);
+    if (!sink.Finish()) {
+      error = std::strerror(errno);
+      tools::DiscardTemp(t);
+    } else if (tools::CommitTemp(t, error)) {
+      return true;
+    }
+  }
+  std::cerr << "standings: cannot write " << tools::DisplayName(o.path) << ": " << error << "\n";
+  return false;
 }
 
 // Prints a file of the programs' lines in UTF-8: CR LF (or LF) ends a line.
@@ -114,6 +160,7 @@ int main(int argc, char** argv) {
   tools::CodePage fallback = tools::CodePage::k1250;
   std::string report;
   std::string screen;
+  std::string screens;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -121,7 +168,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     bool takesValue = a == "--text" || a == "--csv" || a == "--csv-detail" || a == "--json" ||
-                      a == "--html" || a == "--codepage" || a == "--report" || a == "--screen";
+                      a == "--html" || a == "--codepage" || a == "--report" || a == "--screen" ||
+                      a == "--screens";
     if (takesValue) {
       if (i + 1 >= argc) Refuse(a + " needs a value");
       std::string v = argv[++i];
@@ -131,6 +179,8 @@ int main(int argc, char** argv) {
         report = v;
       } else if (a == "--screen") {
         screen = v;
+      } else if (a == "--screens") {
+        screens = Absolute(v);
       } else {
         outputs.push_back({a, v == "-" ? v : Absolute(v)});
       }
@@ -164,6 +214,7 @@ int main(int argc, char** argv) {
 
   tools::Standings st;
   st.fallback = fallback;
+  st.screensDir = screens;
   std::string error;
   if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {
     std::cerr << "standings: " << error << "\n";
@@ -177,14 +228,7 @@ int main(int argc, char** argv) {
   tools::RankContestants(st);
 
   bool written = true;
-  for (const Output& o : outputs) {
-    std::string text = o.option == "--text"         ? tools::StandingsText(st)
-                       : o.option == "--csv"        ? tools::StandingsCsv(st)
-                       : o.option == "--csv-detail" ? tools::StandingsDetailCsv(st)
-                       : o.option == "--json"       ? tools::StandingsJson(st)
-                                                    : tools::StandingsHtml(st);
-    written = Emit(o.path, text) && written;
-  }
+  for (const Output& o : outputs) written = Emit(st, o) && written;
 
   int mismatches = 0;
   int unranked = 0;

@@ -1,6 +1,9 @@
 // The standings' formats: a text table, CSV, a detail CSV, JSON and an HTML
 // page, every text in UTF-8.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -201,7 +204,7 @@ bool HasPlaces(const TaskOutcome& o) {
 
 }  // namespace
 
-std::string StandingsText(const Standings& st) {
+void WriteStandingsText(const Standings& st, Sink& sink) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> head = {"Rank", "Contestant"};
   for (const StandingsTask& t : st.contest.tasks) head.push_back(t.shown.utf8);
@@ -219,7 +222,7 @@ std::string StandingsText(const Standings& st) {
   for (const auto& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], Width(row[i]));
   }
-  std::string out;
+  std::string& out = sink.text();
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -239,11 +242,10 @@ std::string StandingsText(const Standings& st) {
     heading = true;
     for (const std::string& p : c.problems) out += "  " + c.shown + ": " + p + "\n";
   }
-  return out;
 }
 
-std::string StandingsCsv(const Standings& st) {
-  std::string out;
+void WriteStandingsCsv(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
   std::vector<std::string> head = {"rank", "contestant"};
   for (const StandingsTask& t : st.contest.tasks) head.push_back(t.shown.utf8);
   for (std::string_view h : {"total", "max", "note"}) head.emplace_back(h);
@@ -256,11 +258,10 @@ std::string StandingsCsv(const Standings& st) {
     row.push_back(Join(c.problems, "; "));
     CsvRow(out, row);
   }
-  return out;
 }
 
-std::string StandingsDetailCsv(const Standings& st) {
-  std::string out;
+void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
   CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
                "earned", "message", "message_guessed", "seconds", "run_status"});
   // A row per test case and criterion: written field by field, since a large
@@ -270,6 +271,7 @@ std::string StandingsDetailCsv(const Standings& st) {
     out += ',';
   };
   for (const Contestant& c : st.contestants) {
+    sink.Spill();
     std::string name;
     CsvField(name, c.shown);
     for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
@@ -305,11 +307,10 @@ std::string StandingsDetailCsv(const Standings& st) {
       }
     }
   }
-  return out;
 }
 
-std::string StandingsJson(const Standings& st) {
-  std::string out;
+void WriteStandingsJson(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
   out += '{';
   JsonIntField(out, "format_version", kStandingsFormatVersion);
   out += ',';
@@ -348,6 +349,7 @@ std::string StandingsJson(const Standings& st) {
   }
   out += "]},\"contestants\":[";
   for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
+    sink.Spill();
     const Contestant& c = st.contestants[ci];
     if (ci > 0) out += ',';
     out += "\n{";
@@ -433,7 +435,6 @@ std::string StandingsJson(const Standings& st) {
     out += "]}";
   }
   out += "\n]}\n";
-  return out;
 }
 
 namespace {
@@ -481,8 +482,8 @@ std::string Anchor(std::size_t index) { return "c" + std::to_string(index + 1); 
 
 }  // namespace
 
-std::string StandingsHtml(const Standings& st) {
-  std::string out;
+void WriteStandingsHtml(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
   out += "<!DOCTYPE html>\n<html lang=\"hu\"><head><meta charset=\"utf-8\">\n";
   out += "<title>Standings</title>\n<style>";
   out += kStyle;
@@ -501,6 +502,7 @@ std::string StandingsHtml(const Standings& st) {
       "<th class=\"n\" data-sort>Total</th><th "
       "class=\"n\">Max</th><th>Note</th></tr></thead>\n<tbody>\n";
   for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
+    sink.Spill();
     const Contestant& c = st.contestants[ci];
     out += c.rank > 0 ? "<tr>" : "<tr class=\"unranked\">";
     // Unranked rows sort after every rank.
@@ -522,6 +524,7 @@ std::string StandingsHtml(const Standings& st) {
   out += "</tbody></table>\n";
 
   for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
+    sink.Spill();
     const Contestant& c = st.contestants[ci];
     out += "<section id=\"" + Anchor(ci) + "\"><h2>";
     Html(out, RankCell(c) + ". " + c.shown);
@@ -588,7 +591,31 @@ std::string StandingsHtml(const Standings& st) {
   out += "<script>";
   out += kScript;
   out += "</script>\n</body></html>\n";
-  return out;
+}
+
+void Sink::WriteOut() {
+  std::string_view rest = text_;
+  while (!rest.empty() && !failed_) {
+    ssize_t n = write(fd_, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      error_ = n < 0 ? errno : EIO;
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  text_.clear();
+}
+
+void Sink::Spill() {
+  if (text_.size() >= (1u << 20)) WriteOut();
+}
+
+bool Sink::Finish() {
+  WriteOut();
+  if (failed_) errno = error_;
+  return !failed_;
 }
 
 }  // namespace tools

@@ -1,5 +1,6 @@
 #include "cgroups.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -168,7 +169,50 @@ void KillMembers(const std::string& dir) {
   }
 }
 
+// The runner's pid in a group name of ours, or 0.
+pid_t OwnerOf(const std::string& name) {
+  std::size_t at = 0;
+  if (name.starts_with("grading-probe-")) {
+    at = std::string("grading-probe-").size();
+  } else if (name.starts_with("grading-box")) {
+    at = name.find('-', std::string("grading-box").size());
+    if (at == std::string::npos) return 0;
+    ++at;
+  } else {
+    return 0;
+  }
+  long pid = 0;
+  for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) {
+    pid = pid * 10 + (name[at] - '0');
+    if (pid > 1'000'000'000) return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
 }  // namespace
+
+void RemoveStaleGroups(const CgroupPlan& plan) {
+  for (const std::string& parent : {plan.v2Parent, plan.v1Memory, plan.v1Pids, plan.v1Cpu}) {
+    if (parent.empty()) continue;
+    DIR* dir = opendir(parent.c_str());
+    if (!dir) continue;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(dir)) {
+      const pid_t owner = OwnerOf(e->d_name);
+      if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) stale.push_back(e->d_name);
+    }
+    closedir(dir);
+    // A live runner's group is empty only for a moment after it is made; a
+    // minute old and empty, it is no live runner's, whatever pid namespace
+    // that runner is in (rmdir fails on a group that has members).
+    const time_t minuteAgo = time(nullptr) - 60;
+    for (const std::string& name : stale) {
+      const std::string path = parent + "/" + name;
+      struct stat st {};
+      if (stat(path.c_str(), &st) == 0 && st.st_mtime < minuteAgo) rmdir(path.c_str());
+    }
+  }
+}
 
 CgroupPlan FindCgroups(CgroupChoice choice) {
   CgroupPlan plan;

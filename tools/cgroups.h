@@ -36,6 +36,12 @@ struct CgroupPlan {
 // can be made in it.
 CgroupPlan FindCgroups(CgroupChoice choice);
 
+// Removes the groups that runners no longer running left behind (a runner
+// killed outright cannot remove its own): those named grading-box<N>-<pid>-*
+// or grading-probe-<pid> whose pid is gone, a minute old or more. Their
+// processes died with the box's pid namespace; only empty directories remain.
+void RemoveStaleGroups(const CgroupPlan& plan);
+
 struct CgroupLimits {
   int64_t memoryBytes = 0;  // 0: none
   int64_t pids = 0;         // 0: none

@@ -576,6 +576,7 @@ int main(int argc, char** argv) {
     }
     box.cgroups = tools::FindCgroups(root ? o.cgroups : tools::CgroupChoice::kNone);
     if (!root) box.userTasks = tools::TasksOfUser(box.uid);
+    tools::RemoveStaleGroups(box.cgroups);
     SayWeakerLimits(box.cgroups, root);
     box.limits.cpuNanos = plan.killAfterNanos;
     box.limits.wallNanos = plan.wallNanos;

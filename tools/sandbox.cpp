@@ -493,6 +493,16 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     outcome.ending = RunEnding::kInterrupted;
   } else if (!emptied) {
     outcome.startError = "the box's processes did not end when killed";
+  } else if (!setupCpu) {
+    // boxinit never said the box was ready: whatever ended it, no program
+    // ran, and the box itself failed.
+    std::string said = Trimmed(bwrapText);
+    if (said.empty())
+      said = wallOver ? "it was not set up within the wall-clock guard"
+             : WIFEXITED(bwrapStatus)
+                 ? "bwrap exit code " + std::to_string(WEXITSTATUS(bwrapStatus))
+                 : "bwrap killed by signal " + std::to_string(WTERMSIG(bwrapStatus));
+    outcome.startError = "the box could not be set up: " + said;
   } else if (init.setupError) {
     outcome.startError = std::string("the box could not start the program: ") +
                          std::strerror(*init.setupError) +

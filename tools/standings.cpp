@@ -265,6 +265,44 @@ void CheckReport(const Standings& st, Contestant& c) {
   }
 }
 
+// The stops a contestant's screen capture shows: a program that stopped
+// leaves its stop line there. A checker's stop is told with the one task
+// whose grade file is missing or cut short, if there is just one; else, and
+// for summary, it is a note of the contestant's.
+std::vector<std::string> ReadScreen(const Standings& st, Contestant& c) {
+  std::vector<std::string> notes;
+  if (st.screensDir.empty()) return notes;
+  int fd = open((st.screensDir + "/" + c.name + ".txt").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return notes;
+  std::string screen;
+  bool ok = ReadSmallFile(fd, screen, 16 << 20);
+  close(fd);
+  if (!ok) return notes;
+  std::size_t start = 0;
+  while (start < screen.size()) {
+    std::size_t end = screen.find('\n', start);
+    end = end == std::string::npos ? screen.size() : end + 1;
+    std::string_view line(screen.data() + start, end - start);
+    start = end;
+    std::optional<textio::stops::StopLine> stop = textio::stops::ParseStopLine(line);
+    if (!stop) continue;
+    std::optional<textio::stops::StopStep> step = textio::stops::FindStopStep(stop->site);
+    std::string program = step ? std::string(step->module->program) : "a program";
+    std::string what = program + " stopped with " + StopText({stop->error, stop->site});
+    std::vector<TaskOutcome*> unread;
+    for (TaskOutcome& o : c.tasks) {
+      if (o.state == TaskState::kMissing || o.state == TaskState::kIncomplete) unread.push_back(&o);
+    }
+    if (program == "checker" && unread.size() == 1) {
+      unread[0]->reason +=
+          "; the screen shows its checker stopped with " + StopText({stop->error, stop->site});
+    } else {
+      notes.push_back("the screen shows " + what);
+    }
+  }
+  return notes;
+}
+
 std::string OwnName(const std::string& dir) {
   std::string d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
@@ -370,10 +408,12 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
     st.contestants.push_back(std::move(c));
     return;
   }
+  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) c.tasks.push_back(LoadTask(st, i));
+  std::vector<std::string> screenNotes = ReadScreen(st, c);
   bool whole = true;
   bool read = true;
   for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
-    TaskOutcome o = LoadTask(st, i);
+    TaskOutcome& o = c.tasks[i];
     const StandingsTask& task = st.contest.tasks[i];
     // The runner names its record by the name line; a name that leaves the
     // directory has no record.
@@ -386,8 +426,8 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
     for (const std::string& p : o.runs.problems) {
       c.problems.push_back(DisplayName(task.name) + ".run: " + p);
     }
-    c.tasks.push_back(std::move(o));
   }
+  c.problems.insert(c.problems.end(), screenNotes.begin(), screenNotes.end());
   if (read) {
     try {
       uint16_t total = 0;

@@ -74,6 +74,9 @@ struct Contestant {
 struct Standings {
   StandingsContest contest;
   CodePage fallback = CodePage::k1250;
+  // Where the screen captures are (DIR/NAME.txt, as grade-all --screen
+  // leaves them), absolute; empty for none.
+  std::string screensDir;
   std::vector<StandingsMessage> messages;
   std::unordered_map<std::string, uint32_t> messageIds;  // by bytes
   std::vector<Contestant> contestants;                   // in table order after Rank

@@ -24,7 +24,8 @@ constexpr int kExitUsage = 2;
 
 void Usage(std::ostream& out) {
   out << "usage: standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
-         "                 [--html FILE] [--codepage 852|1250] CONTESTDIR CONTESTANTDIR...\n"
+         "                 [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
+         "                 CONTESTDIR CONTESTANTDIR...\n"
          "       standings [--codepage 852|1250] --report CONTESTANTDIR\n"
          "       standings [--codepage 852|1250] --screen FILE\n"
          "\n"
@@ -42,6 +43,8 @@ void Usage(std::ostream& out) {
          "  page its checker wrote it in.\n"
          "--screen: prints a screen capture (grade-one --screen; - reads standard\n"
          "  input) in UTF-8 likewise.\n"
+         "--screens: where the screen captures are (DIR/NAME.txt, grade-all --screen):\n"
+         "  a program's stop line there is told with the contestant.\n"
          "--codepage: the page for bytes of no known text (task names, messages of\n"
          "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
          "\n"
@@ -157,6 +160,7 @@ int main(int argc, char** argv) {
   tools::CodePage fallback = tools::CodePage::k1250;
   std::string report;
   std::string screen;
+  std::string screens;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -164,7 +168,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     bool takesValue = a == "--text" || a == "--csv" || a == "--csv-detail" || a == "--json" ||
-                      a == "--html" || a == "--codepage" || a == "--report" || a == "--screen";
+                      a == "--html" || a == "--codepage" || a == "--report" || a == "--screen" ||
+                      a == "--screens";
     if (takesValue) {
       if (i + 1 >= argc) Refuse(a + " needs a value");
       std::string v = argv[++i];
@@ -174,6 +179,8 @@ int main(int argc, char** argv) {
         report = v;
       } else if (a == "--screen") {
         screen = v;
+      } else if (a == "--screens") {
+        screens = Absolute(v);
       } else {
         outputs.push_back({a, v == "-" ? v : Absolute(v)});
       }
@@ -207,6 +214,7 @@ int main(int argc, char** argv) {
 
   tools::Standings st;
   st.fallback = fallback;
+  st.screensDir = screens;
   std::string error;
   if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {
     std::cerr << "standings: " << error << "\n";

@@ -211,8 +211,9 @@ std::vector<std::string> ValidateContestFile(JuryReader& in, const std::string& 
       [&](const Line& line) {
         switch (expect) {
           case Expect::kCount:
-            if (std::optional<int32_t> n =
-                    CountLine(line, "N", 1, kMaxTasks, " (the summary holds 5 tasks)", problems)) {
+            if (std::optional<int32_t> n = CountLine(
+                    line, "N", 1, kMaxTasks,
+                    " (the summary holds " + std::to_string(kMaxTasks) + " tasks)", problems)) {
               entries = *n;
               expect = Expect::kName;
             } else {
@@ -258,9 +259,10 @@ std::vector<std::string> ValidateContestFile(JuryReader& in, const std::string& 
             expect = Expect::kTests;
             return;
           case Expect::kTests:
-            if (std::optional<int32_t> t =
-                    CountLine(line, "T", 1, kMaxContestTests, " (the summary shows 15 test cases)",
-                              problems)) {
+            if (std::optional<int32_t> t = CountLine(
+                    line, "T", 1, kMaxContestTests,
+                    " (the summary shows " + std::to_string(kMaxContestTests) + " test cases)",
+                    problems)) {
               tests = *t;
               expect = Expect::kCriteria;
             } else {

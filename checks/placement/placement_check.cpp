@@ -22,8 +22,8 @@ constexpr int16_t kProfitCriterion = 1;
 constexpr int16_t kPlacementCriterion = 2;
 
 // Items past the end of the test input read as 0 0 0; they are not stored.
-PlacementItem Item(const PlacementState& s, int32_t number) {
-  if (number > s.itemsRead) return {};
+PlacementItem Item(const PlacementState& s, int32_t itemsRead, int32_t number) {
+  if (number > itemsRead) return {};
   std::size_t i = static_cast<std::size_t>(number - 1);
   return {s.items.length[i], s.items.lastPosition[i], s.items.profit[i]};
 }
@@ -106,6 +106,8 @@ void PlacementCheck::Check(const harness::TestCase& test) {
   // A placement line past the end of the output reads item 0 and fails the
   // range test, so this loop never outruns the file.
   int32_t profitSum = 0;
+  // Fixed from here on; a local, so that the reads between do not reload it.
+  const int32_t itemsRead = s.itemsRead;
   for (int32_t t = 1; t <= placementCount; ++t) {
     int32_t number = textio::ReadInteger(out);
     int32_t start = textio::ReadInteger(out);
@@ -122,7 +124,7 @@ void PlacementCheck::Check(const harness::TestCase& test) {
       test.SetMessage(kProfitCriterion, kFormatError1250);
       return;
     }
-    const PlacementItem item = Item(s, number);
+    const PlacementItem item = Item(s, itemsRead, number);
     const int32_t end = EndPosition(item.length, start);
     if (end > item.lastPosition) {
       test.SetMessage(kProfitCriterion, kBadPlacement);  // criterion 1, as above

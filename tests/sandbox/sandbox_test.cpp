@@ -191,7 +191,7 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
                                          "/prog/PELDA.exe",
                                          "/etc/passwd"};
   std::string order = "write";
-  for (const fs::path& p : targets) order += " " + p.string();
+  for (const fs::path& p : targets) order.append(" ").append(p.string());
   // Test case 2 goes for the output and time file test case 1 left.
   b.Orders({"exit 0", order});
   const std::optional<std::string> contestBefore = ReadFile(b.contest / "verseny.dat");
@@ -230,7 +230,7 @@ TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
        {b.contest / "PELDA.ki1", b.contest / "PELDA.be1", other / "PELDA.exe", hostTmp / "secret",
         b.contestant / "PELDA.exe", fs::path("/etc/shadow"), fs::path("/root"), fs::path("/home"),
         fs::path("/proc/1/root/etc/shadow")})
-    order += " " + p.string();
+    order.append(" ").append(p.string());
   b.Orders({order});
   blackbox::RunResult r = b.Run();
   ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -271,6 +271,21 @@ TEST(Sandbox, NothingOfATestCaseSurvivesOrCountsAgainstTheNext) {
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(b.Output(1), "children: 50\r\n");
   EXPECT_EQ(b.Output(2), "children: 50\r\n");
+  EXPECT_EQ(ProcessesNamed(name), 0);
+}
+
+TEST(Sandbox, ADaemonDoesNotOutliveItsTestCase) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  const std::string name = UniqueName("late");
+  const fs::path late = b.contestant / "late";
+  b.Orders({"late " + late.string() + " 300 " + name, "exit 0"});
+  blackbox::RunResult r = b.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(b.Output(1), "daemon left\r\n");
+  EXPECT_EQ(ProcessesNamed(name), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_FALSE(fs::exists(late));
   EXPECT_EQ(ProcessesNamed(name), 0);
 }
 
@@ -496,6 +511,15 @@ TEST(Sandbox, WithoutABoxTheRunnerRefusesAndNamesNoSandbox) {
   EXPECT_NE(r.out.find("--no-sandbox"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki1"));
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.run"));
+  // With --no-sandbox it runs, as the caller, and says so.
+  r = b.Run({"--bwrap=/nonexistent/bwrap", "--no-sandbox"}, {}, true);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("runner: --no-sandbox: the program runs with your rights"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(b.Output(1).find("uid: 0\r\n"), std::string::npos) << b.Output(1);
+  ASSERT_EQ(b.Record().size(), 1u);
+  EXPECT_EQ(Field(b.Record()[0], "sandbox"), "false") << b.Record()[0];
 }
 
 }  // namespace
@@ -533,6 +557,69 @@ TEST(Sandbox, AnotherUserGetsAnUnprivilegedBoxThatSaysWhatItKeepsLess) {
   ASSERT_EQ(forks.rfind("forks: ", 0), 0u) << forks;
   EXPECT_LT(std::stoi(forks.substr(7)), 20) << forks;
   EXPECT_EQ(ProcessesNamed(name), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  const std::string name = UniqueName("interrupted");
+  b.Orders({"children 5 " + name + " detach", "sleep 20000", "exit 0"});
+  for (const char* st : {"PELDA.st1", "PELDA.st2", "PELDA.st3"})
+    WriteFile(b.contestant / st, std::string(8, '\0'));  // an earlier run's
+  blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 1500});
+  EXPECT_EQ(r.exitCode, 130) << r.out;
+  // Under load the interrupt may come in test case 1 already; whichever it
+  // came in is the record's last line, and has no time file.
+  const std::vector<std::string> record = b.Record();
+  ASSERT_GE(record.size(), 1u);
+  ASSERT_LE(record.size(), 2u);
+  for (std::size_t i = 0; i + 1 < record.size(); ++i)
+    EXPECT_EQ(Field(record[i], "status"), "OK") << record[i];
+  EXPECT_EQ(Field(record.back(), "status"), "XX") << record.back();
+  EXPECT_EQ(Field(record.back(), "message"), "interrupted") << record.back();
+  const std::string st = "PELDA.st" + Field(record.back(), "suffix");
+  EXPECT_FALSE(fs::exists(b.contestant / st)) << st;
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki3"));
+  EXPECT_EQ(ProcessesNamed(name), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sandbox, ABoxThatCannotBeSetUpIsTheRunnersFailureNotTheProgramsAndSaysSo) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  b.Orders({"exit 0", "exit 0"});
+  WriteFile(b.contestant / "PELDA.st1", std::string(8, '\0'));  // an earlier run's
+  // A bwrap that passes the runner's trial run but fails every real box.
+  const fs::path fake = b.tmp / "bwrap";
+  WriteFile(fake,
+            "#!/bin/sh\n"
+            "case \" $* \" in *\" --as-pid-1 \"*) echo 'bwrap: no room for the box' >&2; exit 1;; "
+            "esac\n"
+            "exec /usr/bin/bwrap \"$@\"\n");
+  fs::permissions(fake, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(b.tmp.path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  blackbox::RunResult r = b.Run({"--bwrap=" + fake.string()}, {}, true);
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_NE(r.out.find("runner: PELDA test 1: the box could not be set up: bwrap: no room"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.st1"));
+  EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki1"));
+  const std::vector<std::string> record = b.Record();
+  ASSERT_EQ(record.size(), 2u);
+  for (const std::string& line : record) {
+    EXPECT_EQ(Field(line, "status"), "XX") << line;
+    EXPECT_EQ(Field(line, "run_flag"), "-1") << line;
+  }
 }
 
 }  // namespace

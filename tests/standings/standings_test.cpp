@@ -221,6 +221,13 @@ TEST_F(Example, ReportsReadInUtf8ByOrigin) {
     EXPECT_EQ(r.out.find("\xEF\xBF\xBD"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
   }
+  // Bytes of no known text (here a task name in 1250) are read in the
+  // stated page and the line says so.
+  blackbox::WriteFile(root() / "own/EREDMENY.TXT", "\xC1RV------\r\n 1.1 HELYES\r\n");
+  Result guessed = Standings(root(), {"--report", "own"});
+  EXPECT_EQ(guessed.out, "ÁRV------  [guessed: code page 1250]\n 1.1 HELYES\n");
+  Result other = Standings(root(), {"--codepage", "852", "--report", "own"});
+  EXPECT_EQ(other.out, "┴RV------  [guessed: code page 852]\n 1.1 HELYES\n");
   Result missing = Standings(root(), {"--report", "contest"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.out.find("has summary been run in contest?"), std::string::npos) << missing.out;
@@ -413,6 +420,33 @@ TEST_F(Example, FaultsAreListedWithTheirReasons) {
     EXPECT_EQ(v.exitCode, 0) << v.out;
     EXPECT_NE(v.out.find("\"cut\"\t\"nogrd\"\t\"stale\"\t\"stops\"\n"), std::string::npos) << v.out;
   }
+}
+
+TEST_F(Example, ACheckerStopOnTheScreenIsToldWithItsTask) {
+  // The real checker stops on an unreadable test input before it writes its
+  // grade file; VASAR graded as in the example.
+  fs::copy(kSource / "examples/contestants/anna", root() / "stopped", fs::copy_options::recursive);
+  fs::copy(kSource / "examples/expected/anna/VASAR.grd", root() / "stopped");
+  blackbox::WriteFile(root() / "contest/POLC.be1", "10 x\r\n");
+  blackbox::Install(CHECKER_PROGRAM, root() / "contest/POLC");
+  fs::create_directories(root() / "screens");
+  blackbox::RunOptions o;
+  o.cwd = root() / "stopped";
+  o.stdoutPath = root() / "screens/stopped.txt";
+  blackbox::RunResult checker = blackbox::Run(root() / "contest/POLC", o);
+  ASSERT_EQ(checker.exitCode, 106);
+  ASSERT_FALSE(fs::exists(root() / "stopped/POLC.grd"));
+
+  Result r =
+      Standings(root(), {"--screens", "screens", "--text", "s.txt", "contest", "anna", "stopped"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  std::string text = Read(root() / "s.txt");
+  EXPECT_NE(text.find("   -  stopped     missing     30      -   66\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  stopped: POLC.GRD cannot be opened (error 2: file not found); the "
+                      "screen shows its checker stopped with Runtime error 106 at 0031:0001 "
+                      "(invalid number, while "),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(Example, RunRecordStatusesReachTheDetail) {

@@ -127,7 +127,8 @@ void Probe() {
   std::string names;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
-    names += (names.empty() ? "" : ",") + entry.substr(0, entry.find('='));
+    if (!names.empty()) names += ',';
+    names.append(entry, 0, entry.find('='));
   }
   std::printf("environment: %s\n", names.c_str());
   char cwd[4096];
@@ -180,6 +181,19 @@ int main() {
     // children COUNT NAME detach|stay: sleeping children left behind.
     std::printf("children: %d\n",
                 SleepingChildren(std::atoi(w[1].c_str()), w[2], w[3] == "detach"));
+  } else if (cmd == "late" && w.size() == 4) {
+    // late PATH MS NAME: a daemon that writes PATH once the test case is over.
+    if (fork() == 0) {
+      setsid();
+      if (fork() != 0) _exit(0);
+      prctl(PR_SET_NAME, w[3].c_str(), 0, 0, 0);
+      SleepMillis(std::atol(w[2].c_str()));
+      const int fd = open(w[1].c_str(), O_WRONLY | O_CREAT, 0666);
+      if (fd >= 0) close(fd);
+      _exit(0);
+    }
+    wait(nullptr);
+    std::printf("daemon left\n");
   } else if (cmd == "killall") {
     std::printf("kill: %s\n", kill(-1, SIGKILL) == 0 ? "sent" : ErrorName(errno));
   } else if (cmd == "forkflood" && w.size() == 2) {

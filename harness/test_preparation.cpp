@@ -78,6 +78,7 @@ bool PrepareTest(HarnessState& h) {
   String255 timeName = FileName(h.taskName, ".st", s);
   String255 outputName = FileName(h.taskName, ".ki", s);
   String255 inputName = textio::Join(h.programDir, FileName(h.taskName, ".be", s));
+  // The same name as the contestant's output, in the checker's directory.
   String255 referenceName = textio::Join(h.programDir, outputName);
 
   textio::OpenRecordFile(h.timeFile, timeName, kTimeRecordSize);

@@ -73,6 +73,8 @@ void LoadTaskEntry(SummaryState& s, uint32_t task) {
 }  // namespace
 
 void LoadContest(SummaryState& s) {
+  // "/" whatever the parameter holds: one that ends in "/" gets a second, and
+  // without a parameter the contest file is looked for in the root.
   s.contestDir = textio::Join(textio::ProgramParam(1), textio::LenString<1>("/"));
   LoadContestFile(s);
 }

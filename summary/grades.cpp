@@ -78,6 +78,7 @@ void LoadTimes(SummaryState& s, std::size_t ti) {
 }  // namespace
 
 uint16_t LoadGradeFile(SummaryState& s, uint32_t task) {
+  // Cannot stop: loading the contest stopped at a sixth task.
   std::size_t ti = TaskIndex(task, Site(LoadStep::kReadResult));
   const textio::String255& name = s.taskName[ti];
   uint16_t error = OpenGradeFile(s.input, textio::Join(name, textio::LenString<4>(".GRD")));

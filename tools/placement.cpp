@@ -8,7 +8,7 @@ namespace tools {
 
 namespace {
 
-std::string Field(int32_t number, const char* name, int32_t value, const char* rule) {
+std::string Field(int32_t number, const char* name, int32_t value, const std::string& rule) {
   return "item " + std::to_string(number) + ": " + name + " " + std::to_string(value) + " " + rule;
 }
 
@@ -44,7 +44,8 @@ std::vector<std::string> CheckItem(int32_t number, const PlacementItem& item) {
   if (item.length < 1 || item.length > 127)
     problems.push_back(Field(number, "Length", item.length, "is not within 1..127"));
   if (item.lastPosition < -128 || item.lastPosition > kMaxPosition)
-    problems.push_back(Field(number, "LastPosition", item.lastPosition, "is not within -128..100"));
+    problems.push_back(Field(number, "LastPosition", item.lastPosition,
+                             "is not within -128.." + std::to_string(kMaxPosition)));
   if (item.profit < 0 || item.profit > 255)
     problems.push_back(Field(number, "Profit", item.profit, "is not within 0..255"));
   return problems;
@@ -53,9 +54,11 @@ std::vector<std::string> CheckItem(int32_t number, const PlacementItem& item) {
 std::vector<std::string> CheckCounts(int32_t positionCount, int32_t itemCount) {
   std::vector<std::string> problems;
   if (positionCount < 1 || positionCount > kMaxPosition)
-    problems.push_back("PositionCount " + std::to_string(positionCount) + " is not within 1..100");
+    problems.push_back("PositionCount " + std::to_string(positionCount) + " is not within 1.." +
+                       std::to_string(kMaxPosition));
   if (itemCount < 1 || itemCount > kMaxItems)
-    problems.push_back("ItemCount " + std::to_string(itemCount) + " is not within 1..300");
+    problems.push_back("ItemCount " + std::to_string(itemCount) + " is not within 1.." +
+                       std::to_string(kMaxItems));
   return problems;
 }
 

@@ -420,7 +420,14 @@ int main(int argc, char** argv) {
     }
     if (std::optional<std::string> log = ReadAll(work + "/log/" + c.name + ".txt")) {
       std::istringstream lines(*log);
-      for (std::string line; std::getline(lines, line);) c.notes.push_back(line);
+      // The copy holds the archive's own bytes: name the archive's files.
+      for (std::string line; std::getline(lines, line);) {
+        for (std::size_t at = 0; (at = line.find(fresh, at)) != std::string::npos;) {
+          line.replace(at, fresh.size(), c.dir);
+          at += c.dir.size();
+        }
+        c.notes.push_back(line);
+      }
     }
     if (!c.notGraded) {
       for (const tools::ContestEntry& e : entries.entries) {

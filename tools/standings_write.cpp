@@ -527,7 +527,7 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
     sink.Spill();
     const Contestant& c = st.contestants[ci];
     out += "<section id=\"" + Anchor(ci) + "\"><h2>";
-    Html(out, RankCell(c) + ". " + c.shown);
+    Html(out, c.rank > 0 ? RankCell(c) + ". " + c.shown : c.shown + " (no rank)");
     out += " \xE2\x80\x94 " + HtmlText(TotalCell(c)) + " / " + std::to_string(st.contest.maxTotal);
     out += "</h2>\n";
     if (!c.problems.empty()) {

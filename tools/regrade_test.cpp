@@ -214,6 +214,26 @@ TEST(Regrade, MissingStoredReportIsNotTheSame) {
       << *data;
 }
 
+// A record that no longer grades (a time file cut short, so the checker
+// stops): the results grading did not write are differences, and what
+// grading said is shown, naming the archive's file.
+TEST(Regrade, ResultsNotWrittenNowDiffer) {
+  Archive a;
+  blackbox::WriteFile(a.Entry("bela") / "POLC.st1", std::string(3, '\0'));
+  Result r = Regrade(a.Args());
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const std::string b = Block(r.out, "bela");
+  EXPECT_EQ(b.rfind("bela: different\n  POLC.grd: not written now (see what grading said)\n", 0),
+            0u)
+      << r.out;
+  EXPECT_NE(b.find("  EREDMENY.TXT: not written now"), std::string::npos) << r.out;
+  EXPECT_NE(b.find("  grading ended with exit code 1\n  grading said: "), std::string::npos)
+      << r.out;
+  EXPECT_NE(b.find(a.Entry("bela").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("6 contestants: 5 same, 1 different, 0 not comparable"), std::string::npos)
+      << r.out;
+}
+
 // Stored files under names in another letter case are found, as summary
 // finds grade files; the copies are graded without them all the same.
 TEST(Regrade, StoredNamesInOtherCaseAreFound) {
@@ -272,6 +292,17 @@ TEST(Regrade, ReadOnlyArchiveOfAnotherUser) {
   EXPECT_NE(r.out.find("6 contestants: 6 same"), std::string::npos) << r.out;
   EXPECT_EQ(Listing(a.dir.path()), before);
   EXPECT_TRUE(fs::exists(tmp / "out.json"));
+
+  // A file it may not read: that contestant cannot be regraded, and says why.
+  fs::permissions(a.Entry("bela") / "POLC.ki1", fs::perms(0400));
+  const std::vector<std::string> unreadable = Listing(a.dir.path());
+  r = Regrade(a.Args(), {.uid = kNobody, .tmpdir = tmp.path().string()});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(Block(r.out, "bela").rfind("bela: not comparable\n  not graded: cannot copy", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("6 contestants: 5 same, 0 different, 1 not comparable"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Listing(a.dir.path()), unreadable);
   fs::permissions(a.dir.path(), fs::perms(0755));
 }
 

@@ -35,6 +35,7 @@ bool KindFits(std::string_view field, const JsonValue& v) {
   if (field == "suffix" || field == "status") return v.kind == Kind::kString;
   if (v.kind == Kind::kNull) return field != "test";
   if (field == "message") return v.kind == Kind::kString;
+  if (field == "sandbox") return v.kind == Kind::kBool;
   if (field == "cpu_s" || field == "wall_s") return v.kind == Kind::kNumber;
   for (std::string_view known : kRunFields) {
     if (field == known) return IsInteger(v);

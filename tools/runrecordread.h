@@ -14,8 +14,8 @@ namespace tools {
 
 // The fields a standings shows, in this order; a record may hold more.
 inline constexpr std::string_view kRunFields[] = {
-    "test",   "suffix",      "status",       "exitcode", "signal",   "cpu_s",
-    "wall_s", "max_rss_kib", "output_bytes", "ticks",    "run_flag", "message"};
+    "test",        "suffix",       "status", "exitcode", "signal",  "cpu_s",  "wall_s",
+    "max_rss_kib", "output_bytes", "ticks",  "run_flag", "sandbox", "message"};
 
 struct RunRecord {
   int test = 0;        // 1-based

@@ -217,6 +217,8 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
   EXPECT_EQ(Field(record[1], "status"), "OK") << record[1];
 }
 
+// The checkout is out of sight too: the runner and the hostile program are
+// in its build tree.
 TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
   SKIP_WITHOUT_BOX();
   Box b;
@@ -229,7 +231,7 @@ TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
   for (const fs::path& p :
        {b.contest / "PELDA.ki1", b.contest / "PELDA.be1", other / "PELDA.exe", hostTmp / "secret",
         b.contestant / "PELDA.exe", fs::path("/etc/shadow"), fs::path("/root"), fs::path("/home"),
-        fs::path("/proc/1/root/etc/shadow")})
+        fs::path("/proc/1/root/etc/shadow"), kRunner, kHostile})
     order.append(" ").append(p.string());
   b.Orders({order});
   blackbox::RunResult r = b.Run();

@@ -31,13 +31,17 @@ const char* const kPython = "/usr/bin/python3";  // Debian's, with its packages
 const std::vector<std::string> kContestants = {"anna", "bela", "cecil", "dora", "ede", "feri"};
 
 // A graded copy of the example: the contest's files and, per contestant, the
-// grade files and report that grading it leaves (examples/expected).
+// runner's records and the grade files and report that grading leaves
+// (examples/expected).
 void GradedExample(const fs::path& root) {
   fs::copy(kSource / "examples/contest", root / "contest", fs::copy_options::recursive);
   for (const std::string& name : kContestants) {
     fs::create_directories(root / name);
     for (const auto& e : fs::directory_iterator(kSource / "examples/expected" / name)) {
       if (e.path().filename() != "screen.txt") fs::copy(e.path(), root / name);
+    }
+    for (const auto& e : fs::directory_iterator(kSource / "examples/contestants" / name)) {
+      if (e.path().extension() == ".run") fs::copy(e.path(), root / name);
     }
   }
 }
@@ -337,7 +341,7 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
                           "1,\\xE1rv\\xFF,36,30,66,66,\r\n"}) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
   }
-  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,\r\n"),
+  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK\r\n"),
             std::string::npos);
   EXPECT_EQ(html.find("<script>alert"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
@@ -476,7 +480,7 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
            "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE\r\n",
            "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX\r\n",
            "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML\r\n",
-           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,\r\n",
+           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK\r\n",  // the runner's own record
        }) {
     EXPECT_NE(detail.find(row), std::string::npos) << row;
   }

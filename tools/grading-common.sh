@@ -12,8 +12,9 @@ unset CDPATH     # cd takes a relative name as below the current directory
 
 # Where the programs are, found from these scripts' own place. Installed,
 # the scripts sit in PREFIX/lib/grading/tools, the programs in
-# PREFIX/lib/grading/bin and the example in PREFIX/share/grading. In a checkout the scripts sit in tools/ and the
-# programs in the default build tree, build/bin and build/tools.
+# PREFIX/lib/grading/bin and the example in PREFIX/share/grading. In a
+# checkout the scripts sit in tools/ and the programs in the default build
+# tree, build/bin and build/tools.
 SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ -f "${SCRIPT_DIR%/*}/bin/checker" ]; then
   GRADING_TREE=${SCRIPT_DIR%/*}

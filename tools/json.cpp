@@ -16,24 +16,6 @@ void AppendUnicodeEscape(std::string& out, unsigned c) {
   out += kHex[c & 0xF];
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 class Parser {
  public:
   explicit Parser(std::string_view t) : t_(t) {}
@@ -150,7 +132,7 @@ class Parser {
           } else if (v >= 0xDC00 && v <= 0xDFFF) {
             return false;
           }
-          AppendUtf8(out, v);
+          AppendUtf8(out, static_cast<char32_t>(v));
           break;
         }
         default:

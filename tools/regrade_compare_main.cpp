@@ -37,7 +37,9 @@ void Usage() {
                "as summary finds grade files), and with --screens the screen output\n"
                "DIR/NAME.txt, with the new ones regrade left in WORKDIR: WORKDIR/entries/NAME,\n"
                "WORKDIR/screen/NAME.txt, and WORKDIR/log/NAME.txt for what grading said.\n"
-               "NAME is the last part of CONTESTANTDIR. Run by regrade; see regrade --help.\n"
+               "NAME is the last part of CONTESTANTDIR. Differing lines are shown in UTF-8,\n"
+               "bytes of no known text read in the --codepage page (default 1250). Run by\n"
+               "regrade; see regrade --help.\n"
                "\n"
                "Exit code 0 when every file is the same, 1 when any differs or is missing,\n"
                "2 on bad arguments or a contest file that cannot be read.\n";
@@ -69,38 +71,22 @@ struct ContestantResult {
   Outcome outcome = Outcome::kSame;
 };
 
-// A line of a stored or new file in UTF-8, as the standings decode it; bytes
-// outside the known texts are read in the page of the file's own texts.
-std::string ShownLine(Kind kind, std::string_view bytes) {
-  tools::DecodedLine d;
+// The page for bytes of no known text (task names, messages of another
+// checker), as the standings take it.
+tools::CodePage fallback = tools::CodePage::k1250;
+
+// A line of a stored or new file in UTF-8, as the standings decode it.
+tools::DecodedLine Decoded(Kind kind, std::string_view bytes) {
   switch (kind) {
     case Kind::kGrade:
-      d = tools::DecodeGradeLine(bytes, tools::CodePage::k1250);
-      break;
+      return tools::DecodeGradeLine(bytes, fallback);
     case Kind::kReport:
-      d = tools::DecodeReportLine(bytes, tools::CodePage::k1250);
-      break;
+      return tools::DecodeReportLine(bytes, fallback);
     case Kind::kScreen:
-      d = tools::DecodeScreenLine(bytes, tools::CodePage::k852);
       break;
   }
-  return d.utf8;
+  return tools::DecodeScreenLine(bytes, fallback);
 }
-
-// Whether a decoded line holds bytes read in the fallback page.
-bool Guessed(Kind kind, std::string_view bytes) {
-  switch (kind) {
-    case Kind::kGrade:
-      return tools::DecodeGradeLine(bytes, tools::CodePage::k1250).guessed;
-    case Kind::kReport:
-      return tools::DecodeReportLine(bytes, tools::CodePage::k1250).guessed;
-    case Kind::kScreen:
-      return tools::DecodeScreenLine(bytes, tools::CodePage::k852).guessed;
-  }
-  return false;
-}
-
-const char* FallbackName(Kind kind) { return kind == Kind::kScreen ? "852" : "1250"; }
 
 std::string Shown(std::string_view bytes) { return tools::DisplayName(bytes); }
 
@@ -252,10 +238,10 @@ std::string EndName(const std::string& end) {
 
 std::string Quoted(const tools::ComparedLine& line, Kind kind) {
   if (!line.present) return "(the file ends before this line)";
-  return "\"" + ShownLine(kind, line.text) + "\"" + (line.cut ? " (cut)" : "") +
-         (Guessed(kind, line.text)
-              ? std::string(" (bytes of no known text read as ") + FallbackName(kind) + ")"
-              : "");
+  tools::DecodedLine d = Decoded(kind, line.text);
+  return "\"" + d.utf8 + "\"" + (line.cut ? " (cut)" : "") +
+         (d.guessed ? "  [guessed: code page " + std::string(tools::CodePageName(fallback)) + "]"
+                    : "");
 }
 
 void PrintFile(std::ostream& out, const FileResult& f) {
@@ -303,8 +289,8 @@ std::string Json(std::string_view utf8) {
 
 std::string JsonLine(const tools::ComparedLine& line, Kind kind) {
   if (!line.present) return "null";
-  return "{\"text\": " + Json(ShownLine(kind, line.text)) +
-         ", \"guessed\": " + (Guessed(kind, line.text) ? "true" : "false") +
+  tools::DecodedLine d = Decoded(kind, line.text);
+  return "{\"text\": " + Json(d.utf8) + ", \"guessed\": " + (d.guessed ? "true" : "false") +
          ", \"cut\": " + (line.cut ? "true" : "false") + ", \"end\": " +
          Json(line.end == "\r\n" ? "CR LF"
               : line.end == "\r" ? "CR"
@@ -373,6 +359,11 @@ int main(int argc, char** argv) {
     }
     if ((a == "--screens" || a == "--json") && i + 1 < argc) {
       (a == "--screens" ? screens : json) = argv[++i];
+    } else if (a == "--codepage" && i + 1 < argc) {
+      if (!tools::ParseCodePage(argv[++i], fallback)) {
+        std::cerr << "regrade-compare: --codepage takes 852 or 1250, not " << argv[i] << "\n";
+        return kExitUsage;
+      }
     } else if (a == "--") {
       ++i;
       break;

@@ -48,6 +48,9 @@ DecodedLine DecodeReportLine(std::string_view line, CodePage fallback);
 // checker's lines and summary's score table and missing-file line (852).
 DecodedLine DecodeScreenLine(std::string_view line, CodePage fallback);
 
+// Appends code point `c` (at most U+10FFFF) in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

@@ -433,13 +433,27 @@ TEST(GradeAll, WritesStandings) {
 
 // Interrupted, grade-all stops what it started for the contestants being
 // graded and says how far it came.
+// Whether process `pid` runs: it exists and has not ended (a process that
+// has ended waits as a zombie until its parent, or init, collects it).
+bool Runs(const std::string& pid) {
+  const std::string stat = blackbox::ReadFile("/proc/" + pid + "/stat").value_or("");
+  const std::size_t close = stat.rfind(')');  // the name may hold anything
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
 TEST(GradeAll, InterruptedStopsEverything) {
   Contest1 c("POLC");
   // A checker that takes its time, leaving its process id.
+  const fs::path pidFile = c.dir / "entries" / "pids";
   blackbox::WriteFile(c.contest / "POLC", "#!/bin/sh\necho $$ >>\"$PWD/../pids\"\nexec sleep 30\n");
   fs::permissions(c.contest / "POLC", fs::perms::owner_all);
+  // Stopped once both checkers run (SIGTERM: a job of a shell without job
+  // control has SIGINT ignored, which no trap can undo).
   std::vector<std::string> argv{"-c",
-                                "exec \"$0\" \"$@\" 2>&1",
+                                "\"$0\" \"$@\" 2>&1 & p=$!\n"
+                                "for i in $(seq 400); do [ \"$(wc -l 2>/dev/null <\"$PIDS\")\" = 2 "
+                                "] && break; sleep 0.05; done\n"
+                                "kill -TERM $p; wait $p",
                                 TOOLS_SRC "/grade-all",
                                 "--bin",
                                 BIN_DIR,
@@ -452,19 +466,21 @@ TEST(GradeAll, InterruptedStopsEverything) {
                                 c.contest.string()};
   for (const char* name : {"anna", "bela", "cecil"}) argv.push_back(c.Contestant(name, "POLC"));
   const auto start = std::chrono::steady_clock::now();
-  const blackbox::RunResult r = blackbox::Run("/bin/bash", {.args = argv, .interruptAfterMs = 500});
+  const blackbox::RunResult r =
+      blackbox::Run("/bin/bash", {.args = argv, .env = {{"PIDS", pidFile.string()}}});
   // Not left to end by themselves: each checker would sleep for 30 s.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
   EXPECT_EQ(r.exitCode, 130) << r.out;
+  EXPECT_EQ(r.out.find("Terminated"), std::string::npos) << r.out;  // no note of the shell's
   EXPECT_NE(r.out.find("grade-all: interrupted after 0 of 3 contestants; the 2 being graded "),
             std::string::npos)
       << r.out;
-  const std::string pids = blackbox::ReadFile(c.dir / "entries" / "pids").value_or("");
+  const std::string pids = blackbox::ReadFile(pidFile).value_or("");
   ASSERT_FALSE(pids.empty()) << "no checker started";
   for (std::size_t at = 0; at < pids.size();) {
     const std::size_t end = pids.find('\n', at);
     const std::string pid = pids.substr(at, end - at);
-    EXPECT_FALSE(fs::exists("/proc/" + pid)) << "checker " << pid << " still runs";
+    EXPECT_FALSE(Runs(pid)) << "checker " << pid << " still runs";
     at = end == std::string::npos ? pids.size() : end + 1;
   }
 }

@@ -109,8 +109,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-// Compares the file `name` of `storedDir` (letter case folded) with the one
-// at `freshDir` (likewise; the copy holds only what grading wrote).
+// Compares the file `name` of `storedDir` with the one in `freshDir`, each
+// found as summary finds grade files unless its exact name is given. In the
+// copy, grade-one removed every spelling of a grade file before grading, so
+// any found is new; summary writes its report under one name, while a
+// stored report of another spelling stays in the copy.
 FileResult CompareFile(Kind kind, const std::string& name, const std::string& storedDir,
                        const std::optional<std::string>& storedExact, const std::string& freshDir,
                        const std::optional<std::string>& freshExact) {
@@ -426,7 +429,7 @@ int main(int argc, char** argv) {
             CompareFile(Kind::kGrade, e.name + ".grd", c.dir, std::nullopt, fresh, std::nullopt));
       }
       c.files.push_back(
-          CompareFile(Kind::kReport, "EREDMENY.TXT", c.dir, std::nullopt, fresh, std::nullopt));
+          CompareFile(Kind::kReport, "EREDMENY.TXT", c.dir, std::nullopt, fresh, "EREDMENY.TXT"));
       if (screens) {
         c.files.push_back(CompareFile(Kind::kScreen, c.name + ".txt", *screens, c.name + ".txt",
                                       work + "/screen", c.name + ".txt"));

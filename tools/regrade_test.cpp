@@ -220,13 +220,16 @@ TEST(Regrade, MissingStoredReportIsNotTheSame) {
 TEST(Regrade, ResultsNotWrittenNowDiffer) {
   Archive a;
   blackbox::WriteFile(a.Entry("bela") / "POLC.st1", std::string(3, '\0'));
+  // Under another spelling than summary's, the stored report is copied along
+  // and must not pass for a new one.
+  fs::rename(a.Entry("bela") / "EREDMENY.TXT", a.Entry("bela") / "eredmeny.txt");
   Result r = Regrade(a.Args());
   EXPECT_EQ(r.exitCode, 1) << r.out;
   const std::string b = Block(r.out, "bela");
   EXPECT_EQ(b.rfind("bela: different\n  POLC.grd: not written now (see what grading said)\n", 0),
             0u)
       << r.out;
-  EXPECT_NE(b.find("  EREDMENY.TXT: not written now"), std::string::npos) << r.out;
+  EXPECT_NE(b.find("  eredmeny.txt: not written now"), std::string::npos) << r.out;
   EXPECT_NE(b.find("  grading ended with exit code 1\n  grading said: "), std::string::npos)
       << r.out;
   EXPECT_NE(b.find(a.Entry("bela").string()), std::string::npos) << r.out;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "runnerbox.h"
 
 namespace {
 
@@ -16,6 +17,14 @@ using blackbox::TempDir;
 using blackbox::WriteFile;
 
 const fs::path kRunner = RUNNER_PATH;
+
+// The runner runs each program in its box; where none can be made, it
+// refuses, and these cases cannot run.
+#define SKIP_WITHOUT_BOX()                                                  \
+  do {                                                                      \
+    if (std::optional<std::string> why = blackbox::WhyNoRunnerBox(kRunner)) \
+      GTEST_SKIP() << "the runner cannot set up a box here:\n" << *why;     \
+  } while (0)
 
 struct TimeRecord {
   int32_t ticks = 0;
@@ -67,6 +76,7 @@ struct Fixture {
 };
 
 TEST(Runner, RecordsEachKindOfRun) {
+  SKIP_WITHOUT_BOX();
   struct Case {
     const char* name;
     std::string body;
@@ -120,7 +130,8 @@ TEST(Runner, RecordsEachKindOfRun) {
     blackbox::RunResult r = f.Run(args);
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.out;
-    EXPECT_LT(took, std::chrono::seconds(2)) << c.name;
+    // Far less than the 30 s of the child left behind, however loaded the machine.
+    EXPECT_LT(took, std::chrono::seconds(20)) << c.name;
     std::optional<std::string> out = ReadFile(f.contestant / "PELDA.ki1");
     ASSERT_TRUE(out) << c.name;
     EXPECT_EQ(blackbox::Escape(*out), blackbox::Escape(c.wantOutput)) << c.name;
@@ -133,13 +144,15 @@ TEST(Runner, RecordsEachKindOfRun) {
 }
 
 TEST(Runner, KillsAProgramPastTheLimitAndRecordsMoreThanTheLimit) {
+  SKIP_WITHOUT_BOX();
   for (const char* body : {"while :; do :; done", "sleep 30"}) {
     Fixture f;
     WriteContest(f.contest, "PELDA", "0.25", 1);  // 4.55 ticks
     WriteProgram(f.contestant / "PELDA.exe", std::string("echo started; ") + body);
     const auto began = std::chrono::steady_clock::now();
     blackbox::RunResult r = f.Run({"--grace-ms=100", "contest", "PELDA", "contestant"});
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3)) << body;
+    // Killed long before the 30 s of sleep, however loaded the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20)) << body;
     EXPECT_EQ(r.exitCode, 0) << r.out;
     std::optional<TimeRecord> time = ReadTimeFile(f.contestant / "PELDA.st1");
     ASSERT_TRUE(time) << body;
@@ -152,6 +165,7 @@ TEST(Runner, KillsAProgramPastTheLimitAndRecordsMoreThanTheLimit) {
 }
 
 TEST(Runner, NamesFilesBySuffixAndByTheNameInTheContestFile) {
+  SKIP_WITHOUT_BOX();
   Fixture f;
   WriteContest(f.contest, "pelda", "1", 11);
   WriteProgram(f.contestant / "pelda.exe", "cat");
@@ -171,6 +185,7 @@ TEST(Runner, NamesFilesBySuffixAndByTheNameInTheContestFile) {
 }
 
 TEST(Runner, ReplacesAnEarlierRunWhole) {
+  SKIP_WITHOUT_BOX();
   Fixture f;
   WriteContest(f.contest, "PELDA", "1", 1);
   WriteFile(f.contestant / "PELDA.ki1", std::string(5000, 'o'));
@@ -222,6 +237,7 @@ TEST(Runner, RefusesWhatItCannotRunSafely) {
 }
 
 TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
+  SKIP_WITHOUT_BOX();
   Fixture f;
   WriteContest(f.contest, "PELDA", "1", 3);
   fs::remove(f.contest / "PELDA.be2");
@@ -236,6 +252,7 @@ TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
 }
 
 TEST(Runner, ProgramThatCannotStartIsAFailedRun) {
+  SKIP_WITHOUT_BOX();
   Fixture f;
   WriteContest(f.contest, "PELDA", "1", 1);
   WriteFile(f.contestant / "PELDA.exe", "not a program");  // no execute right
@@ -259,6 +276,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(Runner, WritesOneRecordLinePerTestCase) {
+  SKIP_WITHOUT_BOX();
   Fixture f;
   WriteContest(f.contest, "PELDA", "1", 4);
   fs::remove(f.contest / "PELDA.be4");
@@ -291,6 +309,7 @@ TEST(Runner, WritesOneRecordLinePerTestCase) {
 }
 
 TEST(Runner, RunsTheStampBeforeEachTestCase) {
+  SKIP_WITHOUT_BOX();
   Fixture f;
   WriteContest(f.contest, "PELDA", "1", 2);
   WriteProgram(f.contestant / "PELDA.exe", "cat");

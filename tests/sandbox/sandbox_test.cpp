@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "blackbox.h"
+#include "runnerbox.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ std::optional<std::string> WhyNoBox() {
            "as root)";
   if (access("/usr/bin/bwrap", X_OK) != 0)
     return "bubblewrap is not installed (apt-get install --no-install-recommends bubblewrap)";
+  if (std::optional<std::string> why = blackbox::WhyNoRunnerBox(kRunner))
+    return "the runner cannot set up a box on this machine:\n" + *why;
   return std::nullopt;
 }
 
@@ -572,7 +575,7 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
   b.Orders({"children 5 " + name + " detach", "sleep 20000", "exit 0"});
   for (const char* st : {"PELDA.st1", "PELDA.st2", "PELDA.st3"})
     WriteFile(b.contestant / st, std::string(8, '\0'));  // an earlier run's
-  blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 1500});
+  blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 3000});
   EXPECT_EQ(r.exitCode, 130) << r.out;
   // Under load the interrupt may come in test case 1 already; whichever it
   // came in is the record's last line, and has no time file.

@@ -4,7 +4,8 @@
 execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --short=12 HEAD
   OUTPUT_VARIABLE commit RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(NOT rc EQUAL 0 OR commit STREQUAL "")
-  set(text "${VERSION} (commit unknown: not built from a git checkout)")
+  # No checkout, no git, or one git will not read (owned by another user).
+  set(text "${VERSION} (commit unknown: git could not read the sources' checkout)")
 else()
   execute_process(COMMAND git -C "${SOURCE_DIR}" status --porcelain --untracked-files=no
     OUTPUT_VARIABLE changes ERROR_QUIET)

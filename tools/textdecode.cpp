@@ -120,33 +120,6 @@ const KnownTexts& ScreenTexts() {
   return known;
 }
 
-// Each position takes the longest known text that starts there; a byte
-// outside ASCII that no known text covers is read in the fallback page.
-DecodedLine Decode(std::string_view line, const KnownTexts& known, CodePage fallback) {
-  DecodedLine d;
-  d.utf8.reserve(line.size() + line.size() / 4);
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const textio::CodedText* best = nullptr;
-    for (const textio::CodedText& t : known) {
-      if ((best == nullptr || t.bytes.size() > best->bytes.size()) &&
-          line.substr(i, t.bytes.size()) == t.bytes) {
-        best = &t;
-      }
-    }
-    if (best != nullptr) {
-      for (char c : best->bytes) AppendByte(d.utf8, static_cast<uint8_t>(c), best->codePage);
-      i += best->bytes.size();
-      continue;
-    }
-    uint8_t b = static_cast<uint8_t>(line[i]);
-    if (b >= 0x80) d.guessed = true;
-    AppendByte(d.utf8, b, fallback);
-    ++i;
-  }
-  return d;
-}
-
 // The length of the well-formed UTF-8 sequence at the start of `s` and its
 // code point; 0 when there is none.
 std::size_t Utf8Sequence(std::string_view s, char32_t& c) {
@@ -174,6 +147,42 @@ std::size_t Utf8Sequence(std::string_view s, char32_t& c) {
   }
   if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   return n;
+}
+
+// Each position takes the longest known text that starts there. Bytes
+// outside ASCII that no known text covers are kept when they form UTF-8 (no
+// Hungarian text of either page does: in 1250 its letters are no
+// continuation bytes), else read in the fallback page.
+DecodedLine Decode(std::string_view line, const KnownTexts& known, CodePage fallback) {
+  DecodedLine d;
+  d.utf8.reserve(line.size() + line.size() / 4);
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const textio::CodedText* best = nullptr;
+    for (const textio::CodedText& t : known) {
+      if ((best == nullptr || t.bytes.size() > best->bytes.size()) &&
+          line.substr(i, t.bytes.size()) == t.bytes) {
+        best = &t;
+      }
+    }
+    if (best != nullptr) {
+      for (char c : best->bytes) AppendByte(d.utf8, static_cast<uint8_t>(c), best->codePage);
+      i += best->bytes.size();
+      continue;
+    }
+    uint8_t b = static_cast<uint8_t>(line[i]);
+    char32_t c = 0;
+    std::size_t n = b >= 0x80 ? Utf8Sequence(line.substr(i), c) : 0;
+    if (n > 0 && c > 0x9F) {
+      d.utf8.append(line.substr(i, n));
+      i += n;
+      continue;
+    }
+    if (b >= 0x80) d.guessed = true;
+    AppendByte(d.utf8, b, fallback);
+    ++i;
+  }
+  return d;
 }
 
 }  // namespace

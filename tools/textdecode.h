@@ -2,8 +2,9 @@
 // fixed text keeps the code page where it arises (852 or 1250), and a report
 // copies message lines of either page beside its own 1250 texts, so no single
 // conversion reads a whole file right. Here every known text is read in its
-// own page, from the constants the programs write, and any other byte outside
-// ASCII in a stated fallback page, marked as guessed.
+// own page, from the constants the programs write; other bytes outside ASCII
+// are kept where they form UTF-8 (a name in a driver's own line), else read
+// in a stated fallback page and marked as guessed.
 //
 // Lines are given without their line end. Control bytes (below 32 except
 // tab, and 127) come out as \xNN, so that a decoded line is safe on a
@@ -30,8 +31,8 @@ std::string DecodeAs(std::string_view bytes, CodePage page);
 
 struct DecodedLine {
   std::string utf8;
-  // Some byte outside ASCII belonged to no known text and was read in the
-  // fallback page.
+  // Some byte outside ASCII belonged to no known text, nor to UTF-8, and was
+  // read in the fallback page.
   bool guessed = false;
 };
 

@@ -65,6 +65,13 @@ TEST(DecodeLines, KnownTextsByTheirOriginOthersGuessed) {
       // Bytes of no known text: read in the fallback page.
       {"unknown 1250", DecodeGradeLine, " 1.1 \xE1rv\xED", k1250, " 1.1 árví", true},
       {"unknown 852", DecodeGradeLine, " 1.1 \xA0rv\xA1", k852, " 1.1 árví", true},
+      // UTF-8 outside the known texts stays UTF-8; a C1 control in it does not.
+      {"utf-8 name", DecodeScreenLine,
+       "grade-one: \xC3\x81"
+       "d\xC3\xA1m",
+       k1250, "grade-one: Ádám", false},
+      {"utf-8 beside 852", DecodeScreenLine, "\xC3\xA1 \x8B", k1250, "á ‹", true},
+      {"c1 control", DecodeGradeLine, "\xC2\x85", k1250, "Â…", true},
       // A message of one page inside a report line of the other.
       {"report message", DecodeReportLine, " 2.1 HIBA: Hib\xA0s \x81ltet\x82s", k1250,
        " 2.1 HIBA: Hibás ültetés", false},

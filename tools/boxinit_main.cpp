@@ -11,7 +11,8 @@
 // Report lines on REPORTFD: "ready 0" once the box is set up; the program is
 // started only when a byte arrives on GOFD, so that the runner can read the
 // CPU time the setup took first. Then "started 0" once the program runs, and
-// "status N" (its raw wait status), "exec E" (errno of a failed exec) or
+// "cpu_us N" (CPU time of the processes reaped) with "status N" (its raw wait
+// status), "exec E" (errno of a failed exec) or
 // "setup E" (errno of a failure of the box itself, never the program's).
 // When boxinit exits, the kernel kills everything left in the namespace.
 #include <fcntl.h>
@@ -32,6 +33,14 @@ namespace {
 void Report(int fd, const char* what, int value) {
   char line[64];
   const int n = std::snprintf(line, sizeof line, "%s %d\n", what, value);
+  if (n <= 0) return;
+  ssize_t ignored = write(fd, line, static_cast<std::size_t>(n));
+  (void)ignored;
+}
+
+void ReportLong(int fd, const char* what, long long value) {
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "%s %lld\n", what, value);
   if (n <= 0) return;
   ssize_t ignored = write(fd, line, static_cast<std::size_t>(n));
   (void)ignored;
@@ -133,6 +142,15 @@ int main(int argc, char** argv) {
     int status = 0;
     const pid_t done = waitpid(-1, &status, 0);
     if (done == pid) {
+      // The CPU time of every process reaped so far, bwrap's setup and this
+      // process not among them: the measure where no control group counts.
+      rusage children{};
+      getrusage(RUSAGE_CHILDREN, &children);
+      const long long micros =
+          (static_cast<long long>(children.ru_utime.tv_sec) + children.ru_stime.tv_sec) *
+              1'000'000 +
+          children.ru_utime.tv_usec + children.ru_stime.tv_usec;
+      ReportLong(report, "cpu_us", micros);
       Report(report, "status", status);
       return 0;
     }

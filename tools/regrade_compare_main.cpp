@@ -443,8 +443,8 @@ int main(int argc, char** argv) {
     for (const FileResult& f : c.files) PrintFile(std::cout, f);
     // What grading says of a run that went well is about the stored record
     // (the runner's statuses); it matters here when grading failed.
-    if (c.gradingExit.value_or(0) != 0) {
-      std::cout << "  grading ended with exit code " << *c.gradingExit << "\n";
+    if (c.notGraded || c.gradingExit.value_or(0) != 0) {
+      if (c.gradingExit) std::cout << "  grading ended with exit code " << *c.gradingExit << "\n";
       for (const std::string& n : c.notes) std::cout << "  grading said: " << Shown(n) << "\n";
     }
     all.push_back(std::move(c));

@@ -301,7 +301,11 @@ TEST(Regrade, ReadOnlyArchiveOfAnotherUser) {
   const std::vector<std::string> unreadable = Listing(a.dir.path());
   r = Regrade(a.Args(), {.uid = kNobody, .tmpdir = tmp.path().string()});
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  EXPECT_EQ(Block(r.out, "bela").rfind("bela: not comparable\n  not graded: cannot copy", 0), 0u)
+  EXPECT_EQ(Block(r.out, "bela")
+                .rfind("bela: not comparable\n  not graded: cannot copy " +
+                           a.Entry("bela").string() + "\n  grading said: cp: ",
+                       0),
+            0u)
       << r.out;
   EXPECT_NE(r.out.find("6 contestants: 5 same, 0 different, 1 not comparable"), std::string::npos)
       << r.out;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -213,9 +214,10 @@ bool Drain(int fd, std::string& into, std::size_t max) {
 struct InitReport {
   bool ready = false;
   bool started = false;
-  std::optional<int> status;      // the program's wait status
-  std::optional<int> execError;   // errno of its failed exec
-  std::optional<int> setupError;  // errno of a failure of boxinit itself
+  std::optional<int> status;         // the program's wait status
+  std::optional<int> execError;      // errno of its failed exec
+  std::optional<int> setupError;     // errno of a failure of boxinit itself
+  std::optional<int64_t> cpuMicros;  // of the processes boxinit reaped
 };
 
 void ParseReport(const std::string& text, InitReport& r) {
@@ -225,17 +227,22 @@ void ParseReport(const std::string& text, InitReport& r) {
     const std::size_t blank = line.find(' ');
     if (blank == std::string::npos) continue;
     const std::string key = line.substr(0, blank);
-    int value = 0;
+    long long value = 0;
     try {
-      value = std::stoi(line.substr(blank + 1));
+      value = std::stoll(line.substr(blank + 1));
     } catch (...) {
       continue;
     }
+    if (key == "cpu_us") {
+      r.cpuMicros = value;
+      continue;
+    }
+    if (value < INT_MIN || value > INT_MAX) continue;
     if (key == "ready") r.ready = true;
     if (key == "started") r.started = true;
-    if (key == "status") r.status = value;
-    if (key == "exec") r.execError = value;
-    if (key == "setup") r.setupError = value;
+    if (key == "status") r.status = static_cast<int>(value);
+    if (key == "exec") r.execError = static_cast<int>(value);
+    if (key == "setup") r.setupError = static_cast<int>(value);
   }
 }
 
@@ -477,6 +484,10 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
   outcome.cpuNanos = s.cgroups.cpu() ? group.CpuNanos() : std::nullopt;
   if (outcome.cpuNanos) {
     outcome.cpuNanos = std::max<int64_t>(0, *outcome.cpuNanos - setupCpu.value_or(0));
+  } else if (init.cpuMicros && *init.cpuMicros >= 0) {
+    // boxinit's count leaves bwrap's setup out; it is there when the
+    // program ended by itself.
+    outcome.cpuNanos = *init.cpuMicros * 1000;
   } else {
     outcome.cpuNanos = cpuByWait;
   }

@@ -34,7 +34,26 @@ bool CreateTemp(const std::string& final, TempFile& t) {
   return true;
 }
 
+bool CreateOutput(const std::string& final, TempFile& t) {
+  struct stat info;
+  if (stat(final.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return CreateTemp(final, t);
+  const int fd = open(final.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  t.path.clear();
+  t.final = final;
+  t.fd = fd;
+  t.inPlace = true;
+  return true;
+}
+
 bool CommitTemp(TempFile& t, std::string& error) {
+  if (t.inPlace) {
+    const int fd = t.fd;
+    t.fd = -1;
+    if (close(fd) == 0) return true;
+    error = "cannot close " + t.final + ": " + std::strerror(errno);
+    return false;
+  }
   const mode_t rights = static_cast<mode_t>(0666) & ~CurrentUmask();
   const char* step = nullptr;
   if (fchmod(t.fd, rights) != 0) {
@@ -67,19 +86,15 @@ void DiscardTemp(TempFile& t) {
   t.path.clear();
 }
 
-bool WriteFileAtomically(const std::string& final, const void* data, std::size_t size,
-                         std::string& error) {
-  TempFile t;
-  if (!CreateTemp(final, t)) {
-    error = "cannot create a file beside " + final + ": " + std::strerror(errno);
-    return false;
-  }
+namespace {
+
+bool WriteWhole(TempFile& t, const void* data, std::size_t size, std::string& error) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = write(t.fd, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = "cannot write " + final + ": " + (n < 0 ? std::strerror(errno) : "disk full");
+      error = "cannot write " + t.final + ": " + (n < 0 ? std::strerror(errno) : "disk full");
       DiscardTemp(t);
       return false;
     }
@@ -87,6 +102,28 @@ bool WriteFileAtomically(const std::string& final, const void* data, std::size_t
     size -= static_cast<std::size_t>(n);
   }
   return CommitTemp(t, error);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& final, const void* data, std::size_t size,
+                         std::string& error) {
+  TempFile t;
+  if (!CreateTemp(final, t)) {
+    error = "cannot create a file beside " + final + ": " + std::strerror(errno);
+    return false;
+  }
+  return WriteWhole(t, data, size, error);
+}
+
+bool WriteOutputFile(const std::string& final, const void* data, std::size_t size,
+                     std::string& error) {
+  TempFile t;
+  if (!CreateOutput(final, t)) {
+    error = "cannot open " + final + " or create a file beside it: " + std::strerror(errno);
+    return false;
+  }
+  return WriteWhole(t, data, size, error);
 }
 
 }  // namespace tools

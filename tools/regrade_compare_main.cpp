@@ -455,7 +455,7 @@ int main(int argc, char** argv) {
   if (json) {
     std::string text = JsonReport(contest, all, counts);
     std::string error;
-    if (!tools::WriteFileAtomically(*json, text.data(), text.size(), error)) {
+    if (!tools::WriteOutputFile(*json, text.data(), text.size(), error)) {
       std::cerr << "regrade-compare: cannot write " << *json << ": " << error << "\n";
       return kExitUsage;
     }

@@ -91,27 +91,10 @@ bool Emit(const tools::Standings& st, const Output& o) {
     std::cerr << "standings: cannot write standard output: " << std::strerror(errno) << "\n";
     return false;
   }
-  // Something that is no regular file (a device, a pipe) is written as it
-  // is: renaming a file over /dev/null would replace the device.
-  struct stat info;
-  if (stat(o.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    int fd = open(o.path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      tools::Sink sink(fd);
-      WriterOf(o.option)(st, sink);
-      bool ok = sink.Finish();
-      int err = errno;
-      if (close(fd) == 0 && ok) return true;
-      errno = ok ? errno : err;
-    }
-    std::cerr << "standings: cannot write " << tools::DisplayName(o.path) << ": "
-              << std::strerror(errno) << "\n";
-    return false;
-  }
   tools::TempFile t;
   std::string error;
-  if (!tools::CreateTemp(o.path, t)) {
-    error = std::string("cannot create a file beside it: ") + std::strerror(errno);
+  if (!tools::CreateOutput(o.path, t)) {
+    error = std::string("cannot open it or create a file beside it: ") + std::strerror(errno);
   } else {
     tools::Sink sink(t.fd);
     WriterOf(o.option)(st, sink);

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
-#include <set>
 #include <thread>
 
 #include "blackbox.h"
@@ -441,7 +441,8 @@ TEST(Sandbox, TicksCountTheCpuTimeOfTheWholeTree) {
 
 // Twice as many runners at once as there are cores, each program using 60 %
 // of its CPU limit: on the wall clock most would be over it, on CPU time
-// none is. Every runner has a box user of its own.
+// none is. No two programs that ran at the same time had the same box user;
+// a box may be taken again once its runner has ended.
 TEST(Sandbox, VerdictsHoldUnderLoad) {
   SKIP_WITHOUT_BOX();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -457,7 +458,11 @@ TEST(Sandbox, VerdictsHoldUnderLoad) {
       // The wall-clock guard only keeps a hung run from hanging the test.
       return b->Run({"--wall-ms=120000"});
     }));
-  std::set<std::string> users;
+  struct Span {
+    unsigned uid;
+    long long from, to;
+  };
+  std::vector<Span> spans;
   for (unsigned i = 0; i < runners; ++i) {
     blackbox::RunResult r = runs[i].get();
     EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -465,9 +470,19 @@ TEST(Sandbox, VerdictsHoldUnderLoad) {
     const std::string line = boxes[i]->Record()[0];
     EXPECT_EQ(Field(line, "status"), "OK") << line;
     EXPECT_LE(Number(line, "ticks"), 9) << line;  // 9 x 5 / 91 = 0.495 s
-    users.insert(boxes[i]->Output(1));
+    const std::string out = boxes[i]->Output(1);
+    Span s{};
+    ASSERT_EQ(std::sscanf(out.c_str(), "spun, uid %u, from %lld to %lld", &s.uid, &s.from, &s.to),
+              3)
+        << out;
+    spans.push_back(s);
   }
-  EXPECT_EQ(users.size(), runners);  // "spun, uid N": no two alike
+  for (std::size_t i = 0; i < spans.size(); ++i)
+    for (std::size_t j = i + 1; j < spans.size(); ++j)
+      if (spans[i].uid == spans[j].uid) {
+        EXPECT_TRUE(spans[i].to < spans[j].from || spans[j].to < spans[i].from)
+            << "uid " << spans[i].uid << " in two boxes at once";
+      }
 }
 
 TEST(Sandbox, EveryControlGroupChoiceKeepsTheLimitsItSaysItKeeps) {

@@ -68,6 +68,12 @@ void Spin(int64_t millis) {
     for (int i = 0; i < 10000; ++i) x = x + static_cast<uint64_t>(i);
 }
 
+long long NowMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
 void SleepMillis(long ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1'000'000};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
@@ -208,8 +214,11 @@ int main() {
       kept.push_back(p);
     }
   } else if (cmd == "spin" && w.size() == 2) {
+    // The wall-clock span, so that a test can tell which boxes ran at once.
+    const long long from = NowMicros();
     Spin(std::atol(w[1].c_str()));
-    std::printf("spun, uid %u\n", static_cast<unsigned>(getuid()));
+    std::printf("spun, uid %u, from %lld to %lld\n", static_cast<unsigned>(getuid()), from,
+                NowMicros());
   } else if (cmd == "spinkids" && w.size() == 3) {
     // spinkids COUNT MS: children that each use MS ms of CPU time.
     const int count = std::atoi(w[1].c_str());

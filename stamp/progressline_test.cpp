@@ -29,8 +29,7 @@ TEST_P(ProgressLine, IsByteExact) {
   WriteProgressLine(f, textio::String255(c.label), c.time);
   textio::CloseText(f);
   ASSERT_EQ(textio::TakeIoError(), 0);
-  EXPECT_EQ(textio::testing::ScratchDir::Read(dir.File("out")),
-            std::string(21, ' ') + c.expected);
+  EXPECT_EQ(textio::testing::ScratchDir::Read(dir.File("out")), std::string(21, ' ') + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,13 +35,13 @@ INSTANTIATE_TEST_SUITE_P(Hexadecimal, IntegerToken,
                                            Case{"$FFFFFFFF", -1}, Case{"$80000000", INT32_MIN},
                                            Case{"-$80000000", INT32_MIN},
                                            Case{"$000000000FFFFFFFF", -1}, Case{"+$A", 10}));
-INSTANTIATE_TEST_SUITE_P(
-    Malformed, IntegerToken,
-    ::testing::Values(Case{"12abc", {}}, Case{"1,5", {}}, Case{"1.5", {}}, Case{"-", {}},
-                      Case{"+", {}}, Case{"$", {}}, Case{"-$", {}}, Case{"--1", {}},
-                      Case{"+-1", {}}, Case{"2147483648", {}}, Case{"-2147483649", {}},
-                      Case{"$100000000", {}}, Case{"$G", {}}, Case{"1$", {}}, Case{"$-1", {}},
-                      Case{"", {}}, Case{"\xA0", {}}));
+INSTANTIATE_TEST_SUITE_P(Malformed, IntegerToken,
+                         ::testing::Values(Case{"12abc", {}}, Case{"1,5", {}}, Case{"1.5", {}},
+                                           Case{"-", {}}, Case{"+", {}}, Case{"$", {}},
+                                           Case{"-$", {}}, Case{"--1", {}}, Case{"+-1", {}},
+                                           Case{"2147483648", {}}, Case{"-2147483649", {}},
+                                           Case{"$100000000", {}}, Case{"$G", {}}, Case{"1$", {}},
+                                           Case{"$-1", {}}, Case{"", {}}, Case{"\xA0", {}}));
 
 }  // namespace
 }  // namespace textio

@@ -16,7 +16,9 @@ TEST(ProgramParam, WordsSplitAtBlanksAndControlBytes) {
   EXPECT_EQ(ProgramParam(2).sv(), "b");
   EXPECT_EQ(ProgramParam(3).sv(), "");
   EXPECT_EQ(ProgramParam(-1).sv(), "");
-  SetProgramParams(String255(), "\"a b\"\tc\x01" "d");
+  SetProgramParams(String255(),
+                   "\"a b\"\tc\x01"
+                   "d");
   EXPECT_EQ(ProgramParam(1).sv(), "\"a");
   EXPECT_EQ(ProgramParam(2).sv(), "b\"");
   EXPECT_EQ(ProgramParam(3).sv(), "c");

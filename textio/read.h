@@ -4,9 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ioerror.h"
-
 #include "extended.h"
+#include "ioerror.h"
 #include "lenstring.h"
 #include "real6.h"
 #include "textfile.h"

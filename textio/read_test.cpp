@@ -44,16 +44,22 @@ TEST_P(ReadIntegerSequence, GivesValuesAndErrors) {
 INSTANTIATE_TEST_SUITE_P(
     Tokens, ReadIntegerSequence,
     ::testing::Values(
-        IntegerCase{"Malformed", "12abc 1,5 - $ --1 2147483648 7",
+        IntegerCase{"Malformed",
+                    "12abc 1,5 - $ --1 2147483648 7",
                     {{0, 106}, {0, 106}, {0, 106}, {0, 106}, {0, 106}, {0, 106}, {7, 0}}},
-        IntegerCase{"Hex", "$1F -$10 $FFFFFFFF -2147483648",
-                    {{31, 0}, {-16, 0}, {-1, 0}, {INT32_MIN, 0}}},
+        IntegerCase{
+            "Hex", "$1F -$10 $FFFFFFFF -2147483648", {{31, 0}, {-16, 0}, {-1, 0}, {INT32_MIN, 0}}},
         // 33 bytes: the first 32 make one token, the rest the next.
         IntegerCase{"LongRunSplits", std::string(31, '0') + "12", {{1, 0}, {2, 0}, {0, 0}}},
-        IntegerCase{"Separators", "1\t2\n\n3\r\n\r\n  4\x01\x1F 5", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+        IntegerCase{"Separators",
+                    "1\t2\n\n3\r\n\r\n  4\x01\x1F 5",
+                    {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
         IntegerCase{"EndOfFile", "  9  ", {{9, 0}, {0, 0}, {0, 0}}},
         IntegerCase{"CtrlZEndsTheFile", "4 \x1A 5", {{4, 0}, {0, 0}, {0, 0}}},
-        IntegerCase{"CtrlZEndsAToken", "12\x1A" "3", {{12, 0}, {0, 0}}},
+        IntegerCase{"CtrlZEndsAToken",
+                    "12\x1A"
+                    "3",
+                    {{12, 0}, {0, 0}}},
         IntegerCase{"HighBytesArePartOfAToken", "1\xFF 2", {{0, 106}, {2, 0}}},
         IntegerCase{"Empty", "", {{0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -105,7 +111,9 @@ TEST(SkipLine, LfOnlyFileIsOneLine) {
 }
 
 TEST(SkipLine, StopsBeforeCtrlZ) {
-  Reader r("abc\x1A" "def\r\nx");
+  Reader r(
+      "abc\x1A"
+      "def\r\nx");
   SkipLine(r.file);
   EXPECT_TRUE(TextEnded(r.file));
   EXPECT_EQ(ReadString<80>(r.file).sv(), "");

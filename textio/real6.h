@@ -11,8 +11,8 @@
 namespace textio {
 
 struct Real6 {
-  uint8_t exponent = 0;    // 0: the value is zero, whatever the rest holds
-  uint64_t fraction = 0;   // low 39 bits used
+  uint8_t exponent = 0;   // 0: the value is zero, whatever the rest holds
+  uint64_t fraction = 0;  // low 39 bits used
   bool negative = false;
 };
 

@@ -27,7 +27,8 @@ void Put(TextFile& f, const uint8_t* data, std::size_t n) {
 void PutBlanks(TextFile& f, std::size_t n) {
   static constexpr uint8_t kBlanks[kWriteBlock] = {
 #define B8 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
-      B8, B8, B8, B8, B8, B8, B8, B8, B8, B8, B8, B8, B8, B8, B8, B8
+      B8, B8, B8, B8, B8, B8, B8, B8, B8,
+      B8, B8, B8, B8, B8, B8, B8
 #undef B8
   };
   while (n > 0) {

@@ -11,9 +11,9 @@
 namespace blackbox {
 
 struct RunResult {
-  std::string out;   // everything the program wrote to standard output
-  int exitCode = -1; // -1 when it did not exit normally
-  int signal = 0;    // the signal that ended it, if any
+  std::string out;    // everything the program wrote to standard output
+  int exitCode = -1;  // -1 when it did not exit normally
+  int signal = 0;     // the signal that ended it, if any
   // Peak resident memory. It counts the test process's own resident memory
   // at the fork (Linux keeps the peak across exec), so it is an upper bound
   // on the program's: good for an absolute limit, not for comparing runs.
@@ -21,16 +21,16 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::filesystem::path cwd;               // where it runs
-  std::vector<std::string> args;           // argv[1..]
-  std::optional<std::string> argv0;        // argv[0]; the program path when unset
+  std::filesystem::path cwd;         // where it runs
+  std::vector<std::string> args;     // argv[1..]
+  std::optional<std::string> argv0;  // argv[0]; the program path when unset
   // Environment changes: a value sets the variable, nullopt removes it.
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
-  std::optional<std::string> stdinBytes;   // fed to standard input; /dev/null when unset
+  std::optional<std::string> stdinBytes;            // fed to standard input; /dev/null when unset
   std::optional<std::filesystem::path> stdoutPath;  // standard output to this file instead
-  std::optional<unsigned> uid;             // run as this user (and its own group); needs root
-  std::optional<unsigned> maxOpenFiles;    // RLIMIT_NOFILE for the program
-  std::optional<int> interruptAfterMs;     // send SIGINT this long after the start
+  std::optional<unsigned> uid;           // run as this user (and its own group); needs root
+  std::optional<unsigned> maxOpenFiles;  // RLIMIT_NOFILE for the program
+  std::optional<int> interruptAfterMs;   // send SIGINT this long after the start
 };
 
 // Runs `program` and waits for it. Standard output is captured through a

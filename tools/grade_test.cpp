@@ -407,7 +407,8 @@ TEST(GradeAll, WarnsOfMoreRunsThanCores) {
 }
 
 // --standings leaves the five files of the standings tool, which lists a
-// contestant not graded in full too, and the summary says where they are.
+// contestant not graded in full too, with the stop its screen shows, and the
+// summary says where they are.
 TEST(GradeAll, WritesStandings) {
   Contest1 c("POLC");
   blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
@@ -429,6 +430,12 @@ TEST(GradeAll, WritesStandings) {
     EXPECT_NE(bytes.find("anna"), std::string::npos) << file;
     EXPECT_NE(bytes.find("bela"), std::string::npos) << file;
   }
+  // The screen captures go along, so the standings tell why bela's checker
+  // left no grade file.
+  const std::string text = blackbox::ReadFile(standings / "standings.txt").value_or("");
+  EXPECT_NE(text.find("the screen shows its checker stopped with Runtime error 100 at 0023:0002"),
+            std::string::npos)
+      << text;
 }
 
 // Interrupted, grade-all stops what it started for the contestants being

@@ -44,7 +44,7 @@ for _ in 1 2 3 4 5; do
   ((programs == 0 || t1 - t0 < programs)) && programs=$((t1 - t0))
 
   t0=$(now)
-  tools/grade-all --bin "$bin" --tools "$tools" --screen "$work/screen" \
+  tools/drivers/grade-all --bin "$bin" --tools "$tools" --screen "$work/screen" \
     "$work/contest" "$work"/entries/*/ >/dev/null 2>"$work/stderr" || true
   t1=$(now)
   ((driver == 0 || t1 - t0 < driver)) && driver=$((t1 - t0))

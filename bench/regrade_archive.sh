@@ -70,7 +70,7 @@ best() {
   echo "$best"
 }
 regrade() {
-  tools/regrade --bin "$bin" --tools "$tools" --screens "$archive/screen" "$@" \
+  tools/drivers/regrade --bin "$bin" --tools "$tools" --screens "$archive/screen" "$@" \
     "$archive/contest" "$archive"/entries/*/
 }
 loop=$(best by_hand)

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "tools/json.h"
-#include "tools/runrecordread.h"
-#include "tools/textdecode.h"
+#include "common/json.h"
+#include "common/runrecordread.h"
+#include "common/textdecode.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = SOURCE_DIR;
 const fs::path kExpected = kSource / "tests/standings/expected";
-const fs::path kSchema = kSource / "tools/standings.schema.json";
+const fs::path kSchema = kSource / "tools/standings/standings.schema.json";
 const fs::path kScripts = kSource / "tests/standings";
 const char* const kPython = "/usr/bin/python3";  // Debian's, with its packages
 

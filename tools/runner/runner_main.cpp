@@ -1,0 +1,633 @@
+// runner: runs a contestant's program on every test case of one task and
+// leaves, per test case, its output and its time file for the checker, and
+// a line of the run record. The program runs in a box (see sandbox.h) unless
+// --no-sandbox is given.
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/atomicfile.h"
+#include "common/contestreader.h"
+#include "common/runrecord.h"
+#include "common/seconds.h"
+#include "runner/programrun.h"
+#include "runner/sandbox.h"
+#include "runner/timefile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tools::RunEnding;
+using tools::RunStatus;
+
+constexpr int kExitUsage = 1;       // bad arguments, or verseny.dat cannot serve
+constexpr int kExitNoProgram = 2;   // the contestant has no program for the task
+constexpr int kExitTestFailed = 3;  // a test case could not be run or recorded
+constexpr int kExitNoSandbox = 4;   // no box can be set up here
+constexpr int kExitInterrupted = 130;
+
+// 16 MiB: several thousand times a test output of this task, small enough
+// for many contestants on one disk.
+constexpr int64_t kDefaultMaxOutput = 16 * 1024 * 1024;
+// The grace lets a program that ends right at the limit finish (the checker
+// then judges its time). At least 50 ms, so that a killed run, rounded to
+// ticks of 1/18.2 s, always stays above the limit.
+constexpr int64_t kDefaultGraceMillis = 200;
+constexpr int64_t kMinGraceMillis = 50;
+constexpr int64_t kMiB = 1024 * 1024;
+constexpr int64_t kDefaultMemory = 256 * kMiB;
+constexpr int64_t kDefaultProcesses = 64;
+constexpr int64_t kDefaultScratch = 64 * kMiB;
+constexpr int64_t kDefaultOpenFiles = 64;
+
+struct Options {
+  bool raw = false;
+  bool sandbox = true;
+  int64_t graceMillis = kDefaultGraceMillis;
+  int64_t maxOutput = kDefaultMaxOutput;
+  std::optional<int64_t> cpuMillis;   // default: the task's time limit
+  std::optional<int64_t> wallMillis;  // default: 2 x the CPU limit + 1 s
+  int64_t memory = kDefaultMemory;
+  int64_t processes = kDefaultProcesses;
+  int64_t scratch = kDefaultScratch;
+  int64_t openFiles = kDefaultOpenFiles;
+  tools::CgroupChoice cgroups = tools::CgroupChoice::kAuto;
+  std::string bwrap;
+  std::string stamp;
+  std::string contestDir;
+  std::string taskName;
+  std::string contestantDir;
+};
+
+void Usage(std::ostream& out) {
+  out << "usage: runner [OPTIONS] CONTESTDIR TASK CONTESTANTDIR\n"
+         "\n"
+         "Runs CONTESTANTDIR/TASK.exe once per test case of TASK in CONTESTDIR/verseny.dat,\n"
+         "with CONTESTDIR/TASK.be<s> as standard input, inside a box (bubblewrap, a user of\n"
+         "its own, a control group): it sees no contest or contestant files, no network and\n"
+         "no other process. Stores standard output as CONTESTANTDIR/TASK.ki<s> (each lone\n"
+         "LF as CR LF unless --raw), the time file CONTESTANTDIR/TASK.st<s> (CPU time in\n"
+         "ticks of 5/91 s) and one line per test case in the run record CONTESTANTDIR/TASK.run.\n"
+         "\n"
+         "Limits (a value may follow the option after \"=\" or as the next argument;\n"
+         "BYTES may end in K, M or G):\n"
+         "  --cpu-ms=N         CPU time of the program's process tree (default: the task's\n"
+         "                     time limit); it is killed past the limit plus the grace\n"
+         "  --grace-ms=N       (default 200, at least 50)\n"
+         "  --wall-ms=N        wall-clock guard (default: 2 x the CPU limit + 1000)\n"
+         "  --memory=BYTES     memory of the process tree (default 256M)\n"
+         "  --processes=N      processes and threads (default 64)\n"
+         "  --max-output=BYTES standard output stored (default 16M)\n"
+         "  --scratch=BYTES    the box's working directory (default 64M)\n"
+         "  --open-files=N     open files per process (default 64)\n"
+         "Other options:\n"
+         "  --raw              store the output as written\n"
+         "  --stamp PATH       run `PATH - t` before test case t (a progress line)\n"
+         "  --cgroups=WHICH    auto (default), v1, v2 or none: which control groups to use\n"
+         "  --bwrap=PATH       the bwrap program (default /usr/bin/bwrap, else from PATH)\n"
+         "  --no-sandbox       run the program directly, as you, in CONTESTANTDIR, timed by\n"
+         "                     the wall clock: NO isolation at all\n"
+         "\n"
+         "Exit codes: 0 every test case recorded, 1 bad arguments or verseny.dat,\n"
+         "2 no program, 3 a test case could not be run or recorded, 4 no box can be set\n"
+         "up here, 130 interrupted.\n";
+}
+
+std::optional<int64_t> ParseCount(std::string_view text) {
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+// Bytes, with an optional K, M or G (powers of 1024).
+std::optional<int64_t> ParseBytes(std::string_view text) {
+  int64_t unit = 1;
+  if (!text.empty()) {
+    const char last = text.back();
+    if (last == 'K' || last == 'k') unit = 1024;
+    if (last == 'M' || last == 'm') unit = kMiB;
+    if (last == 'G' || last == 'g') unit = 1024 * kMiB;
+    if (unit != 1) text.remove_suffix(1);
+  }
+  std::optional<int64_t> v = ParseCount(text);
+  if (!v || *v > (int64_t{1} << 50) / unit) return std::nullopt;
+  return *v * unit;
+}
+
+// The value of `--name=V` or `--name V`; advances i over a separate value.
+std::optional<std::string> ValueOf(std::string_view name, int argc, char** argv, int& i) {
+  std::string_view a = argv[i];
+  if (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=')
+    return std::string(a.substr(name.size() + 1));
+  if (a == name && i + 1 < argc) return std::string(argv[++i]);
+  return std::nullopt;
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, bool& help) {
+  Options o;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto bounded = [&](std::string_view name, int64_t low, int64_t high, auto parse,
+                       int64_t& into) {
+      std::optional<std::string> text = ValueOf(name, argc, argv, i);
+      if (!text) return false;
+      std::optional<int64_t> v = parse(*text);
+      if (!v || *v < low || *v > high) throw std::invalid_argument(std::string(name));
+      into = *v;
+      return true;
+    };
+    int64_t n = 0;
+    try {
+      if (a == "--help" || a == "-h") {
+        help = true;
+        return std::nullopt;
+      } else if (a == "--raw") {
+        o.raw = true;
+      } else if (a == "--no-sandbox") {
+        o.sandbox = false;
+      } else if (bounded("--grace-ms", kMinGraceMillis, 3'600'000, ParseCount, o.graceMillis) ||
+                 bounded("--max-output", 0, int64_t{1} << 40, ParseBytes, o.maxOutput) ||
+                 bounded("--memory", 4 * kMiB, int64_t{1} << 44, ParseBytes, o.memory) ||
+                 bounded("--processes", 1, 100'000, ParseCount, o.processes) ||
+                 bounded("--scratch", 4096, int64_t{1} << 40, ParseBytes, o.scratch) ||
+                 bounded("--open-files", 8, 1'000'000, ParseCount, o.openFiles)) {
+      } else if (bounded("--cpu-ms", 1, 1'000'000'000, ParseCount, n)) {
+        o.cpuMillis = n;
+      } else if (bounded("--wall-ms", 1, 1'000'000'000, ParseCount, n)) {
+        o.wallMillis = n;
+      } else if (std::optional<std::string> v = ValueOf("--cgroups", argc, argv, i)) {
+        if (*v == "auto") {
+          o.cgroups = tools::CgroupChoice::kAuto;
+        } else if (*v == "v1") {
+          o.cgroups = tools::CgroupChoice::kV1;
+        } else if (*v == "v2") {
+          o.cgroups = tools::CgroupChoice::kV2;
+        } else if (*v == "none") {
+          o.cgroups = tools::CgroupChoice::kNone;
+        } else {
+          return std::nullopt;
+        }
+      } else if (std::optional<std::string> b = ValueOf("--bwrap", argc, argv, i)) {
+        o.bwrap = *b;
+      } else if (std::optional<std::string> s = ValueOf("--stamp", argc, argv, i)) {
+        o.stamp = *s;
+      } else if (a.starts_with("-")) {
+        return std::nullopt;
+      } else {
+        positional.emplace_back(a);
+      }
+    } catch (const std::invalid_argument&) {
+      return std::nullopt;
+    }
+  }
+  if (positional.size() != 3) return std::nullopt;
+  o.contestDir = positional[0];
+  o.taskName = positional[1];
+  o.contestantDir = positional[2];
+  return o;
+}
+
+std::string FindBwrap(const std::string& given) {
+  if (!given.empty()) return given;
+  if (access("/usr/bin/bwrap", X_OK) == 0) return "/usr/bin/bwrap";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  std::size_t at = 0;
+  while (at <= dirs.size()) {
+    std::size_t colon = dirs.find(':', at);
+    if (colon == std::string::npos) colon = dirs.size();
+    const std::string dir = dirs.substr(at, colon - at);
+    if (!dir.empty() && dir[0] == '/' && access((dir + "/bwrap").c_str(), X_OK) == 0)
+      return dir + "/bwrap";
+    at = colon + 1;
+  }
+  return "/usr/bin/bwrap";
+}
+
+// boxinit is installed beside the runner.
+std::string FindBoxinit() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  return (self.parent_path() / "boxinit").string();
+}
+
+RunStatus StatusOf(const tools::RunOutcome& r) {
+  switch (r.ending) {
+    case RunEnding::kExited:
+      return r.exitCode == 0 ? RunStatus::kOk : RunStatus::kRuntimeError;
+    case RunEnding::kSignalled:
+      return RunStatus::kSignalled;
+    case RunEnding::kTimedOut:
+      return RunStatus::kTimedOut;
+    case RunEnding::kOutputLimit:
+      return RunStatus::kOutputLimit;
+    case RunEnding::kMemoryLimit:
+      return RunStatus::kMemoryLimit;
+    case RunEnding::kNotStarted:
+      return RunStatus::kRuntimeError;
+    case RunEnding::kStoreFailed:
+    case RunEnding::kBoxFailed:
+    case RunEnding::kInterrupted:
+      return RunStatus::kRunnerFailure;
+  }
+  return RunStatus::kRunnerFailure;
+}
+
+std::string Describe(const tools::RunOutcome& r, const Options& o) {
+  switch (r.ending) {
+    case RunEnding::kExited:
+      return r.exitCode == 0 ? "" : "exit code " + std::to_string(r.exitCode);
+    case RunEnding::kSignalled:
+      return std::string("ended by signal ") + std::to_string(r.signal) + " (" +
+             strsignal(r.signal) + ")";
+    case RunEnding::kTimedOut:
+      return r.byWallGuard ? "killed at the wall-clock guard" : "killed at the time limit";
+    case RunEnding::kOutputLimit:
+      return "killed: output over " + std::to_string(o.maxOutput) + " bytes, cut";
+    case RunEnding::kMemoryLimit:
+      return "killed: memory over " + std::to_string(o.memory) + " bytes";
+    case RunEnding::kNotStarted:
+      return "not run: " + r.startError;
+    case RunEnding::kStoreFailed:
+      return "output lost: " + r.storeError;
+    case RunEnding::kBoxFailed:
+      return r.startError;
+    case RunEnding::kInterrupted:
+      return "interrupted";
+  }
+  return "";
+}
+
+struct TestFiles {
+  std::string input;
+  std::string output;
+  std::string timeFile;
+  std::string label;  // starts each line about the test case
+};
+
+// What the runner knows for every test case.
+struct RunPlan {
+  std::string program;
+  int64_t cpuLimitNanos = 0;   // the limit itself
+  int64_t killAfterNanos = 0;  // the limit plus the grace
+  int64_t wallNanos = 0;
+  std::optional<tools::BoxSetup> box;  // none: --no-sandbox
+};
+
+// A file nobody else can reach: unnamed, in the temporary directory.
+int PrivateFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string pattern = dir + "/grading-output-XXXXXX";
+  fd = mkstemp(pattern.data());
+  if (fd < 0) return -1;
+  unlink(pattern.c_str());
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
+// The raw output, converted and cut at the limit, into `out`. False on a
+// read or write error (`error` set); `stored` and `cut` say what was kept.
+bool StoreOutput(int raw, int out, const Options& o, int64_t& stored, bool& cut,
+                 std::string& error) {
+  if (lseek(raw, 0, SEEK_SET) != 0) {
+    error = std::string("cannot read back the output: ") + std::strerror(errno);
+    return false;
+  }
+  tools::LineEndConverter converter;
+  std::string converted;
+  char chunk[64 * 1024];
+  stored = 0;
+  cut = false;
+  for (;;) {
+    const ssize_t n = read(raw, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read back the output: ") + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    converted.clear();
+    if (o.raw) {
+      converted.assign(chunk, static_cast<std::size_t>(n));
+    } else {
+      tools::ConvertLineEnds(converter, chunk, static_cast<std::size_t>(n), converted);
+    }
+    std::size_t take = converted.size();
+    if (static_cast<int64_t>(take) > o.maxOutput - stored) {
+      take = static_cast<std::size_t>(o.maxOutput - stored);
+      cut = true;
+    }
+    for (std::size_t at = 0; at < take;) {
+      const ssize_t w = write(out, converted.data() + at, take - at);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        error = w < 0 ? std::strerror(errno) : "the disk took no more bytes";
+        return false;
+      }
+      at += static_cast<std::size_t>(w);
+    }
+    stored += static_cast<int64_t>(take);
+    if (cut) return true;
+  }
+}
+
+tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, int outFd) {
+  if (!plan.box) {
+    tools::RunLimits limits{plan.killAfterNanos, o.maxOutput, o.raw};
+    return tools::RunProgram(plan.program, o.contestantDir, inputFd, outFd, limits);
+  }
+  tools::RunOutcome r;
+  const int raw = PrivateFile();
+  if (raw < 0) {
+    r.ending = RunEnding::kBoxFailed;
+    r.startError = std::string("cannot make a file for the output: ") + std::strerror(errno);
+    return r;
+  }
+  r = tools::RunInBox(*plan.box, inputFd, raw);
+  if (r.ending != RunEnding::kBoxFailed && r.ending != RunEnding::kInterrupted) {
+    bool cut = false;
+    if (!StoreOutput(raw, outFd, o, r.storedBytes, cut, r.storeError)) {
+      r.ending = RunEnding::kStoreFailed;
+    } else if (cut) {
+      r.ending = RunEnding::kOutputLimit;
+    }
+  }
+  close(raw);
+  return r;
+}
+
+// Runs one test case and records it. False when it could not be recorded.
+bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
+                  tools::RunRecordLine& line) {
+  const int inputFd = open(files.input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (inputFd < 0) {
+    line.message = "not run: cannot open " + files.input + ": " + std::strerror(errno);
+    return false;
+  }
+  tools::TempFile out;
+  if (!tools::CreateTemp(files.output, out)) {
+    line.message =
+        "not run: cannot create a file beside " + files.output + ": " + std::strerror(errno);
+    close(inputFd);
+    return false;
+  }
+  const tools::RunOutcome r = RunOnce(o, plan, inputFd, out.fd);
+  close(inputFd);
+  line.message = Describe(r, o);
+  line.wallNanos = r.elapsedNanos;
+  line.cpuNanos = r.cpuNanos;
+  if (r.peakBytes) line.maxRssKiB = (*r.peakBytes + 1023) / 1024;
+  line.status = StatusOf(r);
+  if (line.status == RunStatus::kRunnerFailure) {
+    tools::DiscardTemp(out);
+    line.cpuNanos.reset();
+    line.maxRssKiB.reset();
+    return false;
+  }
+  if (r.ending == RunEnding::kExited) line.exitCode = r.exitCode;
+  if (r.ending == RunEnding::kSignalled) line.signal = r.signal;
+  line.outputBytes = r.storedBytes;
+  // In the box the verdict is CPU time, whatever the load; without it, the
+  // wall clock as ever. A killed run never records less than the limit
+  // plus the grace, so the checker reports it as too slow.
+  int64_t measured = plan.box ? r.cpuNanos.value_or(r.elapsedNanos) : r.elapsedNanos;
+  if (r.ending == RunEnding::kTimedOut) measured = std::max(measured, plan.killAfterNanos);
+  const int32_t ticks = tools::TicksFromNanos(measured);
+  line.ticks = ticks;
+  line.runFlag = line.status == RunStatus::kOk ? 0 : tools::kRunFailed;
+  const auto bytes = tools::TimeFileBytes(ticks, line.runFlag);
+  std::string error;
+  // The output first: a time file never stands beside an output of another run.
+  if (!tools::CommitTemp(out, error) ||
+      !tools::WriteFileAtomically(files.timeFile, bytes.data(), bytes.size(), error)) {
+    line.status = RunStatus::kRunnerFailure;
+    line.message = "not recorded: " + error;
+    line.ticks.reset();
+    return false;
+  }
+  return true;
+}
+
+void RunStamp(const std::string& stamp, int32_t t) {
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    const std::string test = std::to_string(t);
+    char* argv[] = {const_cast<char*>(stamp.c_str()), const_cast<char*>("-"),
+                    const_cast<char*>(test.c_str()), nullptr};
+    execv(stamp.c_str(), argv);
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::cerr << "runner: " << stamp << " - " << t << " failed\n";
+}
+
+std::string Progress(const tools::RunRecordLine& l) {
+  std::string s = std::string(tools::StatusCode(l.status));
+  if (!l.message.empty()) s += ", " + l.message;
+  if (l.ticks) {
+    s += ", ";
+    if (l.sandboxed && l.cpuNanos) s += "CPU " + tools::SecondsText(*l.cpuNanos) + " s, ";
+    s += "wall " + tools::SecondsText(l.wallNanos.value_or(0)) +
+         " s = " + std::to_string(*l.ticks) + " ticks, " + std::to_string(l.outputBytes) +
+         " bytes of output";
+  }
+  return s;
+}
+
+// The limits a machine without one control group or another keeps less
+// strictly, said once.
+void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
+  if (!root)
+    std::cerr << "runner: not root: the box runs as your own user, not a box user of its own\n";
+  if (!c.memory())
+    std::cerr << "runner: no memory control group: memory is limited per process (address "
+                 "space), not for the whole tree, and a program over it ends as RE or SG, not ML\n";
+  if (!c.pids())
+    std::cerr << (root ? "runner: no pids control group: processes are limited by the box "
+                         "user's process count (RLIMIT_NPROC)\n"
+                       : "runner: no pids control group: processes are limited by your user's "
+                         "process count (RLIMIT_NPROC), those you run already plus the limit, "
+                         "so only roughly\n");
+  if (!c.cpu())
+    std::cerr << "runner: no CPU accounting control group: CPU time is limited per process "
+                 "in whole seconds and counted for processes that are waited for\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool help = false;
+  std::optional<Options> parsed = ParseOptions(argc, argv, help);
+  if (!parsed) {
+    Usage(help ? std::cout : std::cerr);
+    return help ? 0 : kExitUsage;
+  }
+  Options& o = *parsed;
+  tools::InstallStopHandlers();
+
+  const std::string contestPath = o.contestDir + "/verseny.dat";
+  int openErrno = 0;
+  std::unique_ptr<tools::JuryReader> contestReader =
+      tools::JuryReader::Open(contestPath, openErrno);
+  if (!contestReader) {
+    std::cerr << "runner: cannot open " << contestPath << "\n";
+    return kExitUsage;
+  }
+  const tools::ContestFile contest = tools::ReadContestFile(*contestReader);
+  if (contest.error) {
+    std::cerr << "runner: " << contestPath << ": line " << contest.error->line << ": \""
+              << contest.error->token << "\" is not a number\n";
+    return kExitUsage;
+  }
+  if (std::optional<std::string> bad = tools::UnsafeStem(o.taskName)) {
+    std::cerr << "runner: " << *bad << "\n";
+    return kExitUsage;
+  }
+  const std::optional<tools::ContestEntry> entry = tools::FindTask(contest, o.taskName);
+  if (!entry) {
+    std::cerr << "runner: " << contestPath << " has no entry for " << o.taskName
+              << (contest.sawLoneLf ? " (its lines end in LF alone; convert with unix2dos)" : "")
+              << "\n";
+    return kExitUsage;
+  }
+  if (std::optional<std::string> bad = tools::UnsafeStem(entry->name)) {
+    std::cerr << "runner: " << contestPath << " line " << entry->firstLine << ": " << *bad << "\n";
+    return kExitUsage;
+  }
+  const std::optional<int64_t> limitMicros = tools::TimeLimitMicros(entry->timeLimitToken);
+  if (!limitMicros) {
+    std::cerr << "runner: " << contestPath << ": the time limit of " << entry->name << " (\""
+              << entry->timeLimitToken << "\") is not a number the checker reads\n";
+    return kExitUsage;
+  }
+  if (entry->testCount < 1 || entry->testCount > tools::kMaxTests) {
+    std::cerr << "runner: " << contestPath << ": " << entry->name << " has " << entry->testCount
+              << " test cases; 1 to " << tools::kMaxTests << " can be run\n";
+    return kExitUsage;
+  }
+
+  const std::string recordPath = o.contestantDir + "/" + entry->name + ".run";
+  std::error_code ec;
+  RunPlan plan;
+  plan.program = fs::absolute(o.contestantDir + "/" + entry->name + ".exe", ec);
+  struct stat st {};
+  if (ec || stat(plan.program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::cout << entry->name << ": no program " << plan.program << "\n";
+    // An earlier run's record would pass for this run's.
+    unlink(recordPath.c_str());
+    return kExitNoProgram;
+  }
+
+  plan.cpuLimitNanos = o.cpuMillis ? *o.cpuMillis * 1'000'000 : *limitMicros * 1000;
+  plan.killAfterNanos = plan.cpuLimitNanos + o.graceMillis * 1'000'000;
+  plan.wallNanos =
+      o.wallMillis ? *o.wallMillis * 1'000'000 : 2 * plan.cpuLimitNanos + 1'000'000'000;
+
+  tools::BoxLease lease;
+  if (o.sandbox) {
+    const bool root = geteuid() == 0;
+    tools::BoxSetup box;
+    box.bwrap = FindBwrap(o.bwrap);
+    box.boxinit = FindBoxinit();
+    box.program = plan.program;
+    box.name = entry->name + ".exe";
+    box.dropUser = root;
+    std::string error;
+    if (root && !lease.Acquire(error)) {
+      std::cerr << "runner: cannot take a box: " << error << "\n";
+      return kExitNoSandbox;
+    }
+    box.uid = root ? lease.uid() : geteuid();
+    std::optional<std::string> why;
+    if (box.boxinit.empty() || access(box.boxinit.c_str(), R_OK) != 0)
+      why = "boxinit is missing beside the runner (" + box.boxinit + ")";
+    struct stat null {};
+    if (!why && (stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode)))
+      why = "/dev/null is not a character device on this machine (the box binds it)";
+    if (!why) why = tools::SandboxUnusable(box.bwrap, box.dropUser, box.uid);
+    if (why) {
+      std::cerr << "runner: cannot set up the sandbox: " << *why
+                << ".\nRun as root with bubblewrap installed (or where unprivileged user "
+                   "namespaces are allowed), or pass --no-sandbox to run the program "
+                   "unisolated with your rights.\n";
+      return kExitNoSandbox;
+    }
+    box.cgroups = tools::FindCgroups(root ? o.cgroups : tools::CgroupChoice::kNone);
+    if (!root) box.userTasks = tools::TasksOfUser(box.uid);
+    tools::RemoveStaleGroups(box.cgroups);
+    SayWeakerLimits(box.cgroups, root);
+    box.limits.cpuNanos = plan.killAfterNanos;
+    box.limits.wallNanos = plan.wallNanos;
+    box.limits.memoryBytes = o.memory;
+    box.limits.processes = o.processes;
+    box.limits.scratchBytes = o.scratch;
+    box.limits.openFiles = o.openFiles;
+    box.limits.outputBytes = o.maxOutput;
+    box.groupName = "grading-box" + std::to_string(std::max(lease.number(), 0)) + "-" +
+                    std::to_string(getpid());
+    // Whatever the box leaves without a parent comes back here to be reaped.
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    plan.box = box;
+  } else {
+    std::cerr << "runner: --no-sandbox: the program runs with your rights in " << o.contestantDir
+              << " and can read, change or delete anything you can; "
+                 "timed by the wall clock\n";
+  }
+
+  std::string record;
+  bool allRecorded = true;
+  for (int32_t t = 1; t <= entry->testCount; ++t) {
+    if (!o.stamp.empty()) RunStamp(o.stamp, t);
+    const char suffix = tools::TestSuffix(t);
+    const TestFiles files{o.contestDir + "/" + entry->name + ".be" + suffix,
+                          o.contestantDir + "/" + entry->name + ".ki" + suffix,
+                          o.contestantDir + "/" + entry->name + ".st" + suffix,
+                          entry->name + " test " + std::to_string(t) + ": "};
+    if (plan.box) plan.box->groupName += "-" + std::to_string(t);
+    tools::RunRecordLine line;
+    line.test = t;
+    line.suffix = suffix;
+    line.sandboxed = plan.box.has_value();
+    const bool recorded = RunAndRecord(o, plan, files, line);
+    if (plan.box) plan.box->groupName.resize(plan.box->groupName.rfind('-'));
+    if (!recorded) {
+      // A time file left by an earlier run must not be graded as this run's: with
+      // none, the checker reports the test case instead of judging old output.
+      unlink(files.timeFile.c_str());
+      allRecorded = false;
+      std::cerr << "runner: " << files.label << line.message << "\n";
+    }
+    std::cout << files.label << Progress(line) << "\n";
+    record += tools::FormatRecordLine(line);
+    std::string error;
+    if (!tools::WriteFileAtomically(recordPath, record.data(), record.size(), error)) {
+      std::cerr << "runner: " << error << "\n";
+      allRecorded = false;
+    }
+    if (tools::stopRequested) return kExitInterrupted;
+  }
+  std::cout.flush();
+  return allRecorded ? 0 : kExitTestFailed;
+}

@@ -1,0 +1,85 @@
+// Running one contestant's program on one test case inside a box: bwrap with
+// every namespace of its own, started as the box's own unprivileged user,
+// the process tree in a control group of its own, CPU time as the measure.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/cgroups.h"
+#include "runner/programrun.h"
+
+namespace tools {
+
+// Box users are kBoxUidBase + box number, with a group of the same number.
+inline constexpr uid_t kBoxUidBase = 60000;
+inline constexpr int kMaxBoxes = 1000;
+// Where the runners of one machine take their box numbers.
+inline constexpr const char* kBoxLockDir = "/run/grading";
+
+// A box number held by this process (an flock on kBoxLockDir/box-N.lock)
+// until it ends or Release() is called: no two runners share a box user.
+class BoxLease {
+ public:
+  BoxLease() = default;
+  ~BoxLease();
+  BoxLease(const BoxLease&) = delete;
+  BoxLease& operator=(const BoxLease&) = delete;
+  // Takes the lowest free box whose user has no account on this machine.
+  bool Acquire(std::string& error);
+  int number() const { return number_; }
+  uid_t uid() const { return kBoxUidBase + static_cast<uid_t>(number_); }
+
+ private:
+  int fd_ = -1;
+  int number_ = -1;
+};
+
+struct BoxLimits {
+  int64_t cpuNanos = 0;      // CPU time of the tree at which it is killed (limit + grace)
+  int64_t wallNanos = 0;     // wall-clock guard
+  int64_t memoryBytes = 0;   // the tree's memory
+  int64_t processes = 0;     // processes and threads of the tree
+  int64_t scratchBytes = 0;  // the working directory's size
+  int64_t openFiles = 0;     // descriptors per process
+  int64_t outputBytes = 0;   // standard output, as written
+};
+
+struct BoxSetup {
+  std::string bwrap;      // the bwrap program
+  std::string boxinit;    // the box's first process, on the host
+  std::string program;    // the contestant's program, on the host
+  std::string name;       // its name inside the box, under /prog
+  bool dropUser = false;  // start bwrap as uid/gid (the runner is root)
+  uid_t uid = 0;
+  // Without a pids control group, RLIMIT_NPROC counts every task of the
+  // user: this many are the user's own already (0 for a box user).
+  int64_t userTasks = 0;
+  CgroupPlan cgroups;
+  std::string groupName;  // unique per test case and runner
+  BoxLimits limits;
+};
+
+// Runs the program once: standard input a sealed copy of `inputFd`, standard
+// output into `outputFd` (a file only the runner reaches; rewound and read by
+// the caller afterwards), standard error discarded. Returns once every
+// process of the box has ended. kBoxFailed means the box could not be set up
+// or watched: the runner's failure, not the program's.
+RunOutcome RunInBox(const BoxSetup& setup, int inputFd, int outputFd);
+
+// The bwrap arguments for a box (fd 3: report pipe, 4: program, 5: boxinit,
+// 6: the pipe that lets boxinit start the program).
+std::vector<std::string> BwrapArguments(const BoxSetup& setup);
+
+// The tasks (processes and threads) of `uid` now running on this machine.
+int64_t TasksOfUser(uid_t uid);
+
+// Why bwrap cannot set up a box for this user, or nullopt when it can: a
+// trial run of `true` in a box.
+std::optional<std::string> SandboxUnusable(const std::string& bwrap, bool dropUser, uid_t uid);
+
+}  // namespace tools

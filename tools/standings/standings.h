@@ -1,0 +1,133 @@
+// Standings of a graded contest: every contestant's grade files loaded and
+// weighed by summary's own code, so that each figure is summary's, checked
+// against each EREDMENY.TXT, ranked, and written as text, CSV, JSON or HTML.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/runrecordread.h"
+#include "common/textdecode.h"
+
+namespace tools {
+
+inline constexpr int kStandingsFormatVersion = 1;
+
+struct StandingsTask {
+  std::string name;      // bytes as in verseny.dat
+  DecodedLine shown;     // UTF-8 in the fallback page
+  double timeLimit = 0;  // seconds, as summary holds it
+  int tests = 0;
+  int criteria = 0;
+  int max = 0;
+  std::vector<int> points;  // [test * criteria + criterion], both 0-based
+};
+
+struct StandingsContest {
+  std::string given;  // the directory as given
+  std::string dir;    // made absolute
+  std::vector<StandingsTask> tasks;
+  int maxTotal = 0;
+};
+
+// A message line as the grade file holds it, decoded; kept once however
+// many test cases share it.
+struct StandingsMessage {
+  std::string bytes;
+  DecodedLine shown;
+};
+
+enum class TaskState {
+  kGraded,      // read as summary reads it
+  kMissing,     // no grade file that summary can open
+  kIncomplete,  // the grade file ends before its last line
+  kStopped,     // summary stops reading it
+};
+
+struct TaskOutcome {
+  TaskState state = TaskState::kMissing;
+  std::string reason;             // empty when graded and whole
+  int score = 0;                  // graded or incomplete: summary's task score
+  std::vector<int> earned;        // [test * criteria + criterion]
+  std::vector<uint32_t> message;  // the same places, into Standings::messages
+  std::vector<int32_t> ticks;     // [test]
+  RunRecords runs;
+};
+
+struct Contestant {
+  std::string dir;    // as given
+  std::string name;   // the directory's own name, bytes
+  std::string shown;  // DisplayName(name)
+  std::vector<TaskOutcome> tasks;
+  std::optional<int> total;        // summary's, when every task was read whole
+  std::optional<int> reportTotal;  // what EREDMENY.TXT says
+  bool hasReport = false;
+  std::vector<std::string> problems;  // why there is no rank, and notes
+  bool mismatch = false;              // the report's figure differs: an error
+  bool rankable = false;              // every task read whole, the report agreeing
+  int rank = 0;                       // 0: none
+};
+
+struct Standings {
+  StandingsContest contest;
+  CodePage fallback = CodePage::k1250;
+  // Where the screen captures are (DIR/NAME.txt, as grade-all --screen
+  // leaves them), absolute; empty for none.
+  std::string screensDir;
+  std::vector<StandingsMessage> messages;
+  std::unordered_map<std::string, uint32_t> messageIds;  // by bytes
+  std::vector<Contestant> contestants;                   // in table order after Rank
+};
+
+// Loads the contest file as summary does; false with `error` set when
+// summary would stop on it or the directory cannot be used.
+bool LoadStandingsContest(const std::string& given, const std::string& contestDir, Standings& st,
+                          std::string& error);
+
+// Loads one contestant directory (`given` as named, `dir` made absolute) and
+// appends it. Never stops: every problem is recorded on the contestant.
+// Changes the current directory.
+void LoadContestant(const std::string& given, const std::string& dir, Standings& st);
+
+// Orders the contestants and sets their ranks (see ranking.h): a contestant
+// ranks only with every task read whole and its report, if any, agreeing.
+void RankContestants(Standings& st);
+
+// Where a format goes: its text gathers in a buffer that is written out to a
+// descriptor whenever it holds a mebibyte, so that the page of a large
+// contest needs no memory of its size.
+class Sink {
+ public:
+  explicit Sink(int fd) : fd_(fd) {}
+  std::string& text() { return text_; }
+  // Writes the buffer out once it is large (at a contestant's end).
+  void Spill();
+  // Writes out the rest; false when a write failed (errno tells why).
+  bool Finish();
+
+ private:
+  void WriteOut();
+  int fd_;
+  bool failed_ = false;
+  int error_ = 0;
+  std::string text_;
+};
+
+// The formats, in UTF-8.
+void WriteStandingsText(const Standings& st, Sink& sink);
+void WriteStandingsCsv(const Standings& st, Sink& sink);
+void WriteStandingsDetailCsv(const Standings& st, Sink& sink);
+void WriteStandingsJson(const Standings& st, Sink& sink);
+void WriteStandingsHtml(const Standings& st, Sink& sink);
+
+// A time as summary's report shows it ("0.05", "54.89"); empty for a negative
+// one, which the report shows as "------".
+std::string TimeText(int32_t ticks);
+
+// One word for a task's state: "graded", "missing", "incomplete", "stopped".
+std::string_view TaskStateName(TaskState state);
+
+}  // namespace tools

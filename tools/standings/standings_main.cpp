@@ -1,0 +1,232 @@
+// standings: the results of a graded contest across all contestants, and
+// any report read in UTF-8.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/atomicfile.h"
+#include "common/textdecode.h"
+#include "standings/standings.h"
+
+namespace {
+
+constexpr int kExitMismatch = 1;
+constexpr int kExitUsage = 2;
+
+void Usage(std::ostream& out) {
+  out << "usage: standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
+         "                 [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
+         "                 CONTESTDIR CONTESTANTDIR...\n"
+         "       standings [--codepage 852|1250] --report CONTESTANTDIR\n"
+         "       standings [--codepage 852|1250] --screen FILE\n"
+         "\n"
+         "Reads verseny.dat in CONTESTDIR and each contestant's grade files as summary\n"
+         "does, weighs them with summary's own code, checks every total against the\n"
+         "contestant's EREDMENY.TXT and ranks the contestants: equal totals share a\n"
+         "rank, and among them the order is by name. A contestant whose grade file is\n"
+         "missing, incomplete or one that summary stops on is listed with the reason\n"
+         "and no rank. With no output option the text table goes to standard output;\n"
+         "FILE - is standard output too. Nothing is written into the contest's or the\n"
+         "contestants' directories. Every output is UTF-8.\n"
+         "\n"
+         "--report: prints DIR/EREDMENY.TXT in UTF-8, each line decoded by its origin:\n"
+         "  the report's own texts in code page 1250, each message line in the code\n"
+         "  page its checker wrote it in.\n"
+         "--screen: prints a screen capture (grade-one --screen; - reads standard\n"
+         "  input) in UTF-8 likewise.\n"
+         "--screens: where the screen captures are (DIR/NAME.txt, grade-all --screen):\n"
+         "  a program's stop line there is told with the contestant.\n"
+         "--codepage: the page for bytes of no known text (task names, messages of\n"
+         "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
+         "\n"
+         "Exit code 0 when written and every report agrees, 1 when a report's total\n"
+         "differs from its grade files (each named on standard error), 2 on bad\n"
+         "arguments, a contest file that summary would stop on, or a file that cannot\n"
+         "be written or read.\n";
+}
+
+[[noreturn]] void Refuse(const std::string& what) {
+  std::cerr << "standings: " << what << "\n(standings --help shows the usage)\n";
+  std::exit(kExitUsage);
+}
+
+struct Output {
+  std::string option;
+  std::string path;  // absolute, or "-"
+};
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  std::string abs = std::filesystem::absolute(path, ec).string();
+  if (ec) Refuse("cannot make a path of " + tools::DisplayName(path));
+  return abs;
+}
+
+using Writer = void (*)(const tools::Standings&, tools::Sink&);
+
+Writer WriterOf(const std::string& option) {
+  if (option == "--text") return tools::WriteStandingsText;
+  if (option == "--csv") return tools::WriteStandingsCsv;
+  if (option == "--csv-detail") return tools::WriteStandingsDetailCsv;
+  if (option == "--json") return tools::WriteStandingsJson;
+  return tools::WriteStandingsHtml;
+}
+
+// Standard output, or a file that appears whole under its name or not at all.
+bool Emit(const tools::Standings& st, const Output& o) {
+  std::cout.flush();
+  if (o.path == "-") {
+    tools::Sink sink(STDOUT_FILENO);
+    WriterOf(o.option)(st, sink);
+    if (sink.Finish()) return true;
+    std::cerr << "standings: cannot write standard output: " << std::strerror(errno) << "\n";
+    return false;
+  }
+  tools::TempFile t;
+  std::string error;
+  if (!tools::CreateOutput(o.path, t)) {
+    error = std::string("cannot open it or create a file beside it: ") + std::strerror(errno);
+  } else {
+    tools::Sink sink(t.fd);
+    WriterOf(o.option)(st, sink);
+    if (!sink.Finish()) {
+      error = std::strerror(errno);
+      tools::DiscardTemp(t);
+    } else if (tools::CommitTemp(t, error)) {
+      return true;
+    }
+  }
+  std::cerr << "standings: cannot write " << tools::DisplayName(o.path) << ": " << error << "\n";
+  return false;
+}
+
+// Prints a file of the programs' lines in UTF-8: CR LF (or LF) ends a line.
+int DecodeFile(const std::string& path,
+               tools::DecodedLine (*decode)(std::string_view, tools::CodePage),
+               tools::CodePage fallback, const std::string& hint) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) {
+      std::cerr << "standings: cannot open " << tools::DisplayName(path) << ": "
+                << std::strerror(errno) << hint << "\n";
+      return kExitUsage;
+    }
+  }
+  std::istream& in = path == "-" ? std::cin : file;
+  std::string mark = "  [guessed: code page " + std::string(tools::CodePageName(fallback)) + "]";
+  // Line by line, so that a pipe's lines show as they come.
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    tools::DecodedLine d = decode(line, fallback);
+    std::cout << d.utf8 << (d.guessed ? mark : "") << '\n';
+    if (path == "-") std::cout.flush();
+  }
+  std::cout.flush();
+  return std::cout ? 0 : kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Output> outputs;
+  std::vector<std::string> dirs;
+  tools::CodePage fallback = tools::CodePage::k1250;
+  std::string report;
+  std::string screen;
+  std::string screens;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage(std::cout);
+      return 0;
+    }
+    bool takesValue = a == "--text" || a == "--csv" || a == "--csv-detail" || a == "--json" ||
+                      a == "--html" || a == "--codepage" || a == "--report" || a == "--screen" ||
+                      a == "--screens";
+    if (takesValue) {
+      if (i + 1 >= argc) Refuse(a + " needs a value");
+      std::string v = argv[++i];
+      if (a == "--codepage") {
+        if (!tools::ParseCodePage(v, fallback)) Refuse("--codepage takes 852 or 1250, not " + v);
+      } else if (a == "--report") {
+        report = v;
+      } else if (a == "--screen") {
+        screen = v;
+      } else if (a == "--screens") {
+        screens = Absolute(v);
+      } else {
+        outputs.push_back({a, v == "-" ? v : Absolute(v)});
+      }
+    } else if (a.size() > 1 && a[0] == '-' && a != "--") {
+      Refuse("unknown option " + tools::DisplayName(a));
+    } else {
+      if (a == "--") {
+        for (++i; i < argc; ++i) dirs.emplace_back(argv[i]);
+        break;
+      }
+      dirs.push_back(a);
+    }
+  }
+
+  if (!report.empty() || !screen.empty()) {
+    if (!dirs.empty() || !outputs.empty() || (!report.empty() && !screen.empty())) {
+      Refuse("--report and --screen take one path and no other argument");
+    }
+    if (!report.empty()) {
+      return DecodeFile(report + "/EREDMENY.TXT", tools::DecodeReportLine, fallback,
+                        ": has summary been run in " + tools::DisplayName(report) + "?");
+    }
+    return DecodeFile(screen, tools::DecodeScreenLine, fallback, "");
+  }
+  if (dirs.size() < 2) Refuse("give the contest directory and at least one contestant directory");
+  if (outputs.empty()) outputs.push_back({"--text", "-"});
+
+  std::vector<std::string> absolute;
+  for (const std::string& d : dirs) absolute.push_back(Absolute(d));
+  int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+  tools::Standings st;
+  st.fallback = fallback;
+  st.screensDir = screens;
+  std::string error;
+  if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {
+    std::cerr << "standings: " << error << "\n";
+    return kExitUsage;
+  }
+  for (std::size_t i = 1; i < absolute.size(); ++i) tools::LoadContestant(dirs[i], absolute[i], st);
+  if (home >= 0) {
+    if (fchdir(home) != 0) std::perror("standings: back to the starting directory");
+    close(home);
+  }
+  tools::RankContestants(st);
+
+  bool written = true;
+  for (const Output& o : outputs) written = Emit(st, o) && written;
+
+  int mismatches = 0;
+  int unranked = 0;
+  for (const tools::Contestant& c : st.contestants) {
+    if (c.rank == 0) ++unranked;
+    if (!c.mismatch) continue;
+    ++mismatches;
+    for (const std::string& p : c.problems) {
+      std::cerr << "standings: " << c.shown << ": " << p << "\n";
+    }
+  }
+  if (unranked > 0) {
+    std::cerr << "standings: " << unranked << " of " << st.contestants.size()
+              << " contestants have no rank; the notes say why\n";
+  }
+  if (!written) return kExitUsage;
+  return mismatches > 0 ? kExitMismatch : 0;
+}

@@ -1,0 +1,621 @@
+// The standings' formats: a text table, CSV, a detail CSV, JSON and an HTML
+// page, every text in UTF-8.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "harness/test_preparation.h"
+#include "standings/standings.h"
+
+namespace tools {
+
+namespace {
+
+constexpr std::string_view kTieRule =
+    "Equal totals share a rank; among them the order is by name, in byte order.";
+
+std::string Join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string s;
+  for (const std::string& p : parts) {
+    if (!s.empty()) s += sep;
+    s += p;
+  }
+  return s;
+}
+
+// What a contestant's row shows for a task.
+std::string TaskCell(const TaskOutcome& o) {
+  switch (o.state) {
+    case TaskState::kGraded:
+      return std::to_string(o.score);
+    case TaskState::kIncomplete:
+      return std::to_string(o.score) + "?";
+    case TaskState::kMissing:
+      return "missing";
+    case TaskState::kStopped:
+      return "stopped";
+  }
+  return "?";
+}
+
+std::string RankCell(const Contestant& c) { return c.rank > 0 ? std::to_string(c.rank) : "-"; }
+
+std::string TotalCell(const Contestant& c) { return c.total ? std::to_string(*c.total) : "-"; }
+
+char Suffix(int test) {
+  return test >= 1 && static_cast<std::size_t>(test) <= harness::kTestSuffixes.size()
+             ? harness::kTestSuffixes[static_cast<std::size_t>(test - 1)]
+             : '?';
+}
+
+// Code points, for lining up columns of UTF-8.
+std::size_t Width(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+void Pad(std::string& out, std::string_view s, std::size_t width, bool right) {
+  std::size_t w = Width(s);
+  if (right) out.append(width > w ? width - w : 0, ' ');
+  out += s;
+  if (!right) out.append(width > w ? width - w : 0, ' ');
+}
+
+// RFC 4180: a field with a comma, quote or line break is quoted, its quotes
+// doubled.
+void CsvField(std::string& out, std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += s;
+    return;
+  }
+  out += '"';
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void CsvRow(std::string& out, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    CsvField(out, fields[i]);
+  }
+  out += "\r\n";
+}
+
+void Html(std::string& out, std::string_view s) {
+  for (std::size_t plain; !s.empty(); s.remove_prefix(1)) {
+    plain = std::min(s.find_first_of("&<>\"'"), s.size());
+    out.append(s.substr(0, plain));
+    s.remove_prefix(plain);
+    if (s.empty()) break;
+    char c = s.front();
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+std::string HtmlText(std::string_view s) {
+  std::string out;
+  Html(out, s);
+  return out;
+}
+
+// A criterion's verdict, in words and a sign, so that it does not rest on
+// colour alone.
+struct Verdict {
+  std::string_view cls;
+  std::string_view sign;
+  std::string_view word;
+};
+
+Verdict VerdictOf(int earned, int points) {
+  if (points != 0 && earned == points) return {"full", "\xE2\x9C\x93", "full"};  // check mark
+  if (earned == 0) return {"none", "\xE2\x9C\x97", "none"};                      // cross
+  return {"part", "\xC2\xBD", "partial"};                                        // one half
+}
+
+void JsonKey(std::string& out, std::string_view key) {
+  AppendJsonString(out, key);
+  out += ':';
+}
+
+void JsonStringField(std::string& out, std::string_view key, std::string_view value) {
+  JsonKey(out, key);
+  AppendJsonString(out, value);
+}
+
+void JsonIntField(std::string& out, std::string_view key, long long value) {
+  JsonKey(out, key);
+  out += std::to_string(value);
+}
+
+void JsonBoolField(std::string& out, std::string_view key, bool value) {
+  JsonKey(out, key);
+  out += value ? "true" : "false";
+}
+
+void JsonStrings(std::string& out, const std::vector<std::string>& items) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendJsonString(out, items[i]);
+  }
+  out += ']';
+}
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+void JsonRun(std::string& out, const std::optional<RunRecord>& run) {
+  if (!run) {
+    out += "null";
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (std::string_view field : kRunFields) {
+    const JsonValue* v = run->Field(field);
+    if (v == nullptr) continue;
+    if (!first) out += ',';
+    first = false;
+    JsonKey(out, field);
+    out += JsonText(*v);
+  }
+  out += '}';
+}
+
+const std::optional<RunRecord>& RunOf(const TaskOutcome& o, int test) {
+  static const std::optional<RunRecord> none;
+  std::size_t j = static_cast<std::size_t>(test);
+  return j < o.runs.byTest.size() ? o.runs.byTest[j] : none;
+}
+
+bool HasPlaces(const TaskOutcome& o) {
+  return o.state == TaskState::kGraded || o.state == TaskState::kIncomplete;
+}
+
+}  // namespace
+
+void WriteStandingsText(const Standings& st, Sink& sink) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> head = {"Rank", "Contestant"};
+  for (const StandingsTask& t : st.contest.tasks) head.push_back(t.shown.utf8);
+  head.push_back("Total");
+  head.push_back("Max");
+  rows.push_back(head);
+  for (const Contestant& c : st.contestants) {
+    std::vector<std::string> row = {RankCell(c), c.shown};
+    for (const TaskOutcome& o : c.tasks) row.push_back(TaskCell(o));
+    row.push_back(TotalCell(c));
+    row.push_back(std::to_string(st.contest.maxTotal));
+    rows.push_back(row);
+  }
+  std::vector<std::size_t> width(head.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], Width(row[i]));
+  }
+  std::string& out = sink.text();
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) line += "  ";
+      Pad(line, row[i], width[i], i != 1);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  out += "\n";
+  out += kTieRule;
+  out += "\n";
+  bool heading = false;
+  for (const Contestant& c : st.contestants) {
+    if (c.problems.empty()) continue;
+    if (!heading) out += "\nNotes:\n";
+    heading = true;
+    for (const std::string& p : c.problems) out += "  " + c.shown + ": " + p + "\n";
+  }
+}
+
+void WriteStandingsCsv(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
+  std::vector<std::string> head = {"rank", "contestant"};
+  for (const StandingsTask& t : st.contest.tasks) head.push_back(t.shown.utf8);
+  for (std::string_view h : {"total", "max", "note"}) head.emplace_back(h);
+  CsvRow(out, head);
+  for (const Contestant& c : st.contestants) {
+    std::vector<std::string> row = {c.rank > 0 ? std::to_string(c.rank) : "", c.shown};
+    for (const TaskOutcome& o : c.tasks) row.push_back(HasPlaces(o) ? std::to_string(o.score) : "");
+    row.push_back(c.total ? std::to_string(*c.total) : "");
+    row.push_back(std::to_string(st.contest.maxTotal));
+    row.push_back(Join(c.problems, "; "));
+    CsvRow(out, row);
+  }
+}
+
+void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
+  CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
+               "earned", "message", "message_guessed", "seconds", "run_status"});
+  // A row per test case and criterion: written field by field, since a large
+  // contest has millions of them.
+  auto field = [&out](std::string_view s) {
+    CsvField(out, s);
+    out += ',';
+  };
+  for (const Contestant& c : st.contestants) {
+    sink.Spill();
+    std::string name;
+    CsvField(name, c.shown);
+    for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+      const StandingsTask& t = st.contest.tasks[i];
+      const TaskOutcome& o = c.tasks[i];
+      std::string task = name + ',';
+      CsvField(task, t.shown.utf8);
+      task += ',';
+      task += TaskStateName(o.state);
+      task += ',';
+      for (int j = 0; j < t.tests; ++j) {
+        const std::optional<RunRecord>& run = RunOf(o, j);
+        std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
+        for (int k = 0; k < t.criteria; ++k) {
+          std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
+          out += task;
+          field(std::to_string(j + 1));
+          field(std::string(1, Suffix(j + 1)));
+          field(std::to_string(k + 1));
+          field(std::to_string(t.points[place]));
+          if (HasPlaces(o)) {
+            const StandingsMessage& m = st.messages[o.message[place]];
+            field(std::to_string(o.earned[place]));
+            field(m.shown.utf8);
+            field(m.shown.guessed ? "yes" : "no");
+            field(time);
+          } else {
+            out += ",,,,";
+          }
+          CsvField(out, run ? run->status : "");
+          out += "\r\n";
+        }
+      }
+    }
+  }
+}
+
+void WriteStandingsJson(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
+  out += '{';
+  JsonIntField(out, "format_version", kStandingsFormatVersion);
+  out += ',';
+  JsonStringField(out, "fallback_code_page", CodePageName(st.fallback));
+  out += ',';
+  JsonStringField(out, "order", kTieRule);
+  out += ",\"contest\":{";
+  JsonStringField(out, "directory", DisplayName(st.contest.given));
+  out += ',';
+  JsonIntField(out, "max_total", st.contest.maxTotal);
+  out += ",\"tasks\":[";
+  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+    const StandingsTask& t = st.contest.tasks[i];
+    if (i > 0) out += ',';
+    out += '{';
+    JsonStringField(out, "name", t.shown.utf8);
+    out += ',';
+    JsonBoolField(out, "name_guessed", t.shown.guessed);
+    out += ",\"time_limit_s\":" + Number(t.timeLimit) + ',';
+    JsonIntField(out, "tests", t.tests);
+    out += ',';
+    JsonIntField(out, "criteria", t.criteria);
+    out += ',';
+    JsonIntField(out, "max", t.max);
+    out += ",\"points\":[";
+    for (int j = 0; j < t.tests; ++j) {
+      if (j > 0) out += ',';
+      out += '[';
+      for (int k = 0; k < t.criteria; ++k) {
+        if (k > 0) out += ',';
+        out += std::to_string(t.points[static_cast<std::size_t>(j * t.criteria + k)]);
+      }
+      out += ']';
+    }
+    out += "]}";
+  }
+  out += "]},\"contestants\":[";
+  for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
+    sink.Spill();
+    const Contestant& c = st.contestants[ci];
+    if (ci > 0) out += ',';
+    out += "\n{";
+    JsonKey(out, "rank");
+    out += c.rank > 0 ? std::to_string(c.rank) : "null";
+    out += ',';
+    JsonStringField(out, "name", c.shown);
+    out += ',';
+    JsonBoolField(out, "name_escaped", c.shown != c.name);
+    out += ',';
+    JsonKey(out, "total");
+    out += c.total ? std::to_string(*c.total) : "null";
+    out += ',';
+    JsonKey(out, "report_total");
+    out += c.reportTotal ? std::to_string(*c.reportTotal) : "null";
+    out += ',';
+    JsonBoolField(out, "has_report", c.hasReport);
+    out += ',';
+    JsonBoolField(out, "mismatch", c.mismatch);
+    out += ",\"problems\":";
+    JsonStrings(out, c.problems);
+    out += ",\"tasks\":[";
+    for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+      const StandingsTask& t = st.contest.tasks[i];
+      const TaskOutcome& o = c.tasks[i];
+      if (i > 0) out += ',';
+      out += "\n {";
+      JsonStringField(out, "name", t.shown.utf8);
+      out += ',';
+      JsonStringField(out, "state", TaskStateName(o.state));
+      out += ',';
+      JsonKey(out, "score");
+      out += HasPlaces(o) ? std::to_string(o.score) : "null";
+      out += ',';
+      JsonStringField(out, "reason", o.reason);
+      out += ',';
+      JsonBoolField(out, "run_record", o.runs.present);
+      out += ",\"tests\":[";
+      for (int j = 0; j < t.tests; ++j) {
+        if (j > 0) out += ',';
+        out += '{';
+        JsonIntField(out, "test", j + 1);
+        out += ',';
+        JsonStringField(out, "suffix", std::string(1, Suffix(j + 1)));
+        out += ',';
+        JsonKey(out, "ticks");
+        std::string seconds;
+        if (HasPlaces(o)) {
+          int32_t ticks = o.ticks[static_cast<std::size_t>(j)];
+          out += std::to_string(ticks);
+          seconds = TimeText(ticks);
+        } else {
+          out += "null";
+        }
+        out += ",\"seconds\":" + (seconds.empty() ? std::string("null") : seconds);
+        out += ",\"run\":";
+        JsonRun(out, RunOf(o, j));
+        out += ",\"criteria\":[";
+        for (int k = 0; k < t.criteria; ++k) {
+          std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
+          if (k > 0) out += ',';
+          out += '{';
+          JsonIntField(out, "criterion", k + 1);
+          out += ',';
+          JsonIntField(out, "points", t.points[place]);
+          if (HasPlaces(o)) {
+            const StandingsMessage& m = st.messages[o.message[place]];
+            out += ',';
+            JsonIntField(out, "earned", o.earned[place]);
+            out += ',';
+            JsonStringField(out, "message", m.shown.utf8);
+            out += ',';
+            JsonBoolField(out, "message_guessed", m.shown.guessed);
+          } else {
+            out += ",\"earned\":null,\"message\":null,\"message_guessed\":false";
+          }
+          out += '}';
+        }
+        out += "]}";
+      }
+      out += "]}";
+    }
+    out += "]}";
+  }
+  out += "\n]}\n";
+}
+
+namespace {
+
+constexpr std::string_view kStyle = R"(
+body{font-family:sans-serif;margin:1.5em;color:#111;background:#fff}
+table{border-collapse:collapse;margin:.5em 0 1.5em}
+th,td{border:1px solid #999;padding:.2em .5em;text-align:left;vertical-align:top}
+td.n,th.n{text-align:right}
+th{white-space:nowrap}th[data-sort]{cursor:pointer}
+.unranked{color:#555;font-style:italic}
+.full{background:#d8f0d8}.part{background:#fbeec1}.none{background:#f6d3d3}.gone{background:#e6e6e6}
+.sign{font-weight:bold;margin-right:.3em}
+.msg{display:block;font-size:.8em;max-width:9em}
+.grid td{min-width:3.2em}
+.time,.run{font-size:.85em}
+.guessed{border-bottom:1px dotted #000}
+.problems li{margin:.2em 0}
+section{page-break-inside:avoid}
+@media print{body{margin:0;font-size:9pt}th[data-sort]{cursor:auto}
+.full,.part,.none,.gone{background:none}a{color:#000;text-decoration:none}}
+)";
+
+// Sorts the standings table by a clicked column; the page reads the same
+// without it.
+constexpr std::string_view kScript = R"(
+document.querySelectorAll('#standings th[data-sort]').forEach(function(th,col){
+th.addEventListener('click',function(){var body=th.closest('table').tBodies[0];
+var rows=Array.prototype.slice.call(body.rows);var asc=th.dataset.dir!=='asc';
+th.dataset.dir=asc?'asc':'desc';rows.sort(function(a,b){
+var x=a.cells[col].dataset.v,y=b.cells[col].dataset.v;var nx=parseFloat(x),ny=parseFloat(y);
+var r=(isNaN(nx)||isNaN(ny))?(x<y?-1:x>y?1:0):nx-ny;return asc?r:-r;});
+rows.forEach(function(r){body.appendChild(r);});});});
+)";
+
+void Cell(std::string& out, std::string_view text, std::string_view sortValue, bool number) {
+  out += number ? "<td class=\"n\" data-v=\"" : "<td data-v=\"";
+  Html(out, sortValue);
+  out += "\">";
+  Html(out, text);
+  out += "</td>";
+}
+
+std::string Anchor(std::size_t index) { return "c" + std::to_string(index + 1); }
+
+}  // namespace
+
+void WriteStandingsHtml(const Standings& st, Sink& sink) {
+  std::string& out = sink.text();
+  out += "<!DOCTYPE html>\n<html lang=\"hu\"><head><meta charset=\"utf-8\">\n";
+  out += "<title>Standings</title>\n<style>";
+  out += kStyle;
+  out += "</style></head><body>\n<h1>Standings</h1>\n<p>Contest: ";
+  Html(out, DisplayName(st.contest.given));
+  out += ". ";
+  Html(out, kTieRule);
+  out += "</p>\n<table id=\"standings\"><thead><tr>";
+  out += "<th class=\"n\" data-sort>Rank</th><th data-sort>Contestant</th>";
+  for (const StandingsTask& t : st.contest.tasks) {
+    out += "<th class=\"n\" data-sort>";
+    Html(out, t.shown.utf8);
+    out += " (" + std::to_string(t.max) + ")</th>";
+  }
+  out +=
+      "<th class=\"n\" data-sort>Total</th><th "
+      "class=\"n\">Max</th><th>Note</th></tr></thead>\n<tbody>\n";
+  for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
+    sink.Spill();
+    const Contestant& c = st.contestants[ci];
+    out += c.rank > 0 ? "<tr>" : "<tr class=\"unranked\">";
+    // Unranked rows sort after every rank.
+    Cell(out, RankCell(c), c.rank > 0 ? std::to_string(c.rank) : "999999999", true);
+    out += "<td data-v=\"";
+    Html(out, c.shown);
+    out += "\"><a href=\"#" + Anchor(ci) + "\">";
+    Html(out, c.shown);
+    out += "</a></td>";
+    for (const TaskOutcome& o : c.tasks) {
+      Cell(out, TaskCell(o), HasPlaces(o) ? std::to_string(o.score) : "-1", true);
+    }
+    Cell(out, TotalCell(c), c.total ? std::to_string(*c.total) : "-1", true);
+    Cell(out, std::to_string(st.contest.maxTotal), std::to_string(st.contest.maxTotal), true);
+    out += "<td>";
+    Html(out, Join(c.problems, "; "));
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table>\n";
+
+  for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
+    sink.Spill();
+    const Contestant& c = st.contestants[ci];
+    out += "<section id=\"" + Anchor(ci) + "\"><h2>";
+    Html(out, c.rank > 0 ? RankCell(c) + ". " + c.shown : c.shown + " (no rank)");
+    out += " \xE2\x80\x94 " + HtmlText(TotalCell(c)) + " / " + std::to_string(st.contest.maxTotal);
+    out += "</h2>\n";
+    if (!c.problems.empty()) {
+      out += "<ul class=\"problems\">";
+      for (const std::string& p : c.problems) out += "<li>" + HtmlText(p) + "</li>";
+      out += "</ul>\n";
+    }
+    for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+      const StandingsTask& t = st.contest.tasks[i];
+      const TaskOutcome& o = c.tasks[i];
+      out += "<h3>";
+      Html(out, t.shown.utf8);
+      out += ": " + HtmlText(TaskCell(o)) + " / " + std::to_string(t.max) + "</h3>\n";
+      out += "<table class=\"grid\"><thead><tr><th>Test</th>";
+      for (int j = 0; j < t.tests; ++j) out += "<th class=\"n\">" + std::to_string(j + 1) + "</th>";
+      out += "</tr></thead><tbody>\n";
+      for (int k = 0; k < t.criteria; ++k) {
+        out += "<tr><th>Criterion " + std::to_string(k + 1) + "</th>";
+        for (int j = 0; j < t.tests; ++j) {
+          std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
+          int points = t.points[place];
+          if (!HasPlaces(o)) {
+            out += "<td class=\"gone\"><span class=\"sign\" title=\"not graded\">?</span>- / " +
+                   std::to_string(points) + "</td>";
+            continue;
+          }
+          Verdict v = VerdictOf(o.earned[place], points);
+          const StandingsMessage& m = st.messages[o.message[place]];
+          out += "<td class=\"";
+          out += v.cls;
+          out += "\"><span class=\"sign\" title=\"";
+          out += v.word;
+          out += "\">";
+          out += v.sign;
+          out += "</span>" + std::to_string(o.earned[place]) + "/" + std::to_string(points);
+          out += m.shown.guessed ? "<span class=\"msg guessed\" title=\"decoded by guess\">"
+                                 : "<span class=\"msg\">";
+          Html(out, m.shown.utf8);
+          out += "</span></td>";
+        }
+        out += "</tr>\n";
+      }
+      out += "<tr><th>Time (s)</th>";
+      for (int j = 0; j < t.tests; ++j) {
+        std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
+        out += "<td class=\"n time\">" + HtmlText(time.empty() ? "-" : time) + "</td>";
+      }
+      out += "</tr>\n";
+      if (o.runs.present) {
+        out += "<tr><th>Run</th>";
+        for (int j = 0; j < t.tests; ++j) {
+          const std::optional<RunRecord>& run = RunOf(o, j);
+          out += "<td class=\"run\">" + HtmlText(run ? run->status : "-") + "</td>";
+        }
+        out += "</tr>\n";
+      }
+      out += "</tbody></table>\n";
+    }
+    out += "</section>\n";
+  }
+  out += "<script>";
+  out += kScript;
+  out += "</script>\n</body></html>\n";
+}
+
+void Sink::WriteOut() {
+  std::string_view rest = text_;
+  while (!rest.empty() && !failed_) {
+    ssize_t n = write(fd_, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      error_ = n < 0 ? errno : EIO;
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  text_.clear();
+}
+
+void Sink::Spill() {
+  if (text_.size() >= (1u << 20)) WriteOut();
+}
+
+bool Sink::Finish() {
+  WriteOut();
+  if (failed_) errno = error_;
+  return !failed_;
+}
+
+}  // namespace tools

@@ -1,0 +1,116 @@
+// validator: checks the jury's files before a contest is graded.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/contestreader.h"
+#include "validator/validator.h"
+
+namespace {
+
+constexpr int kExitProblems = 1;
+constexpr int kExitUsage = 2;
+
+void Usage(std::ostream& out) {
+  out << "usage: validator input TESTINPUT [REFERENCE]\n"
+         "       validator contest VERSENYDAT\n"
+         "       validator task CONTESTDIR TASK\n"
+         "\n"
+         "input:   checks a placement test input (line ends, layout, limits) and, when\n"
+         "         given, its reference output against the solver's optimum.\n"
+         "contest: checks verseny.dat (line ends, layout, limits).\n"
+         "task:    checks CONTESTDIR/verseny.dat and every test input and reference\n"
+         "         output of TASK in it.\n"
+         "Prints one line per problem; exit code 0 when all is sound, 1 when a\n"
+         "problem was found, 2 on bad arguments or a file that cannot be opened.\n";
+}
+
+struct Report {
+  int problems = 0;
+  bool unreadable = false;
+};
+
+std::unique_ptr<tools::JuryReader> Open(const std::string& path, Report& report) {
+  int openErrno = 0;
+  std::unique_ptr<tools::JuryReader> in = tools::JuryReader::Open(path, openErrno);
+  if (in) return in;
+  std::cout << path << ": cannot be opened\n";
+  report.unreadable = true;
+  return nullptr;
+}
+
+void Print(const std::string& path, const std::vector<std::string>& problems, Report& report) {
+  for (const std::string& p : problems) std::cout << path << ": " << p << "\n";
+  report.problems += static_cast<int>(problems.size());
+}
+
+void CheckInput(const std::string& inputPath, const std::string* referencePath, Report& report) {
+  std::unique_ptr<tools::JuryReader> in = Open(inputPath, report);
+  if (!in) return;
+  std::optional<tools::PlacementInput> input;
+  Print(inputPath, tools::ValidateTestInput(*in, inputPath, input), report);
+  if (!referencePath) return;
+  std::unique_ptr<tools::JuryReader> ref = Open(*referencePath, report);
+  if (!ref) return;
+  if (!input)
+    std::cout << *referencePath << ": not compared with the optimum: the test input has problems\n";
+  Print(*referencePath, tools::ValidateReference(*ref, *referencePath, input ? &*input : nullptr),
+        report);
+}
+
+void CheckTask(const std::string& dir, const std::string& task, Report& report) {
+  const std::string contestPath = dir + "/verseny.dat";
+  std::unique_ptr<tools::JuryReader> in = Open(contestPath, report);
+  if (!in) return;
+  Print(contestPath, tools::ValidateContestFile(*in, contestPath), report);
+  // Read again from the start, as the checker reads it.
+  in = Open(contestPath, report);
+  if (!in) return;
+  const tools::ContestFile contest = tools::ReadContestFile(*in);
+  const std::optional<tools::ContestEntry> entry = tools::FindTask(contest, task);
+  if (!entry) {
+    std::cout << contestPath << ": no entry for " << task << "\n";
+    ++report.problems;
+    return;
+  }
+  if (tools::UnsafeStem(entry->name)) return;  // reported above
+  const int32_t tests = std::min<int32_t>(entry->testCount, tools::kMaxTests);
+  for (int32_t t = 1; t <= tests; ++t) {
+    const char s = tools::TestSuffix(t);
+    const std::string input = dir + "/" + entry->name + ".be" + s;
+    const std::string reference = dir + "/" + entry->name + ".ki" + s;
+    CheckInput(input, &reference, report);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Report report;
+  if (args.size() == 1 && args[0] == "--help") {
+    Usage(std::cout);
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "input") {
+    CheckInput(args[1], nullptr, report);
+  } else if (args.size() == 3 && args[0] == "input") {
+    CheckInput(args[1], &args[2], report);
+  } else if (args.size() == 2 && args[0] == "contest") {
+    if (std::unique_ptr<tools::JuryReader> in = Open(args[1], report))
+      Print(args[1], tools::ValidateContestFile(*in, args[1]), report);
+  } else if (args.size() == 3 && args[0] == "task") {
+    CheckTask(args[1], args[2], report);
+  } else {
+    Usage(std::cerr);
+    return kExitUsage;
+  }
+  if (report.unreadable) return kExitUsage;
+  if (report.problems > 0) {
+    std::cout << report.problems << (report.problems == 1 ? " problem\n" : " problems\n");
+    return kExitProblems;
+  }
+  std::cout << "no problems\n";
+  return 0;
+}

@@ -1,5 +1,6 @@
 // grade-all and grade-one on small contest directories: what they refuse,
-// that names from files never reach a shell, stale results, parallel runs.
+// that names from files never reach a shell, stale results, parallel runs;
+// and how grade-all and regrade stop when interrupted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -438,57 +440,102 @@ TEST(GradeAll, WritesStandings) {
       << text;
 }
 
-// Interrupted, grade-all stops what it started for the contestants being
-// graded and says how far it came.
-// Whether process `pid` runs: it exists and has not ended (a process that
-// has ended waits as a zombie until its parent, or init, collects it).
-bool Runs(const std::string& pid) {
-  const std::string stat = blackbox::ReadFile("/proc/" + pid + "/stat").value_or("");
-  const std::size_t close = stat.rfind(')');  // the name may hold anything
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+// The process groups of which a process runs (a process that has ended waits
+// as a zombie until its parent, or init, collects it, and runs nothing).
+std::vector<std::string> RunningGroups() {
+  std::vector<std::string> groups;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = blackbox::ReadFile(e.path() / "stat").value_or("");
+    const std::size_t close = stat.rfind(')');  // the name may hold anything
+    if (close == std::string::npos) continue;
+    // After the name: the state, the parent and the process group.
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state, parent, group;
+    if (fields >> state >> parent >> group && state != "Z") groups.push_back(group);
+  }
+  return groups;
 }
 
-TEST(GradeAll, InterruptedStopsEverything) {
-  Contest1 c("POLC");
-  // A checker that takes its time, leaving its process id.
-  const fs::path pidFile = c.dir / "entries" / "pids";
-  blackbox::WriteFile(c.contest / "POLC", "#!/bin/sh\necho $$ >>\"$PWD/../pids\"\nexec sleep 30\n");
-  fs::permissions(c.contest / "POLC", fs::perms::owner_all);
-  // Stopped once both checkers run (SIGTERM: a job of a shell without job
-  // control has SIGINT ignored, which no trap can undo).
-  std::vector<std::string> argv{"-c",
-                                "\"$0\" \"$@\" 2>&1 & p=$!\n"
-                                "for i in $(seq 400); do [ \"$(wc -l 2>/dev/null <\"$PIDS\")\" = 2 "
-                                "] && break; sleep 0.05; done\n"
-                                "kill -TERM $p; wait $p",
-                                TOOLS_SRC "/grade-all",
-                                "--bin",
-                                BIN_DIR,
-                                "--tools",
-                                TOOLS_DIR,
-                                "-j",
-                                "2",
-                                "--screen",
-                                (c.dir / "screen").string(),
-                                c.contest.string()};
-  for (const char* name : {"anna", "bela", "cecil"}) argv.push_back(c.Contestant(name, "POLC"));
-  const auto start = std::chrono::steady_clock::now();
-  const blackbox::RunResult r =
-      blackbox::Run("/bin/bash", {.args = argv, .env = {{"PIDS", pidFile.string()}}});
-  // Not left to end by themselves: each checker would sleep for 30 s.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
-  EXPECT_EQ(r.exitCode, 130) << r.out;
-  EXPECT_EQ(r.out.find("Terminated"), std::string::npos) << r.out;  // no note of the shell's
-  EXPECT_NE(r.out.find("grade-all: interrupted after 0 of 3 contestants; the 2 being graded "),
-            std::string::npos)
-      << r.out;
-  const std::string pids = blackbox::ReadFile(pidFile).value_or("");
-  ASSERT_FALSE(pids.empty()) << "no checker started";
-  for (std::size_t at = 0; at < pids.size();) {
-    const std::size_t end = pids.find('\n', at);
-    const std::string pid = pids.substr(at, end - at);
-    EXPECT_FALSE(Runs(pid)) << "checker " << pid << " still runs";
-    at = end == std::string::npos ? pids.size() : end + 1;
+std::vector<std::string> FileLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(blackbox::ReadFile(file).value_or(""));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Interrupted by INT, TERM or HUP while jobs run, grade-all and regrade end
+// every process of every job before they exit 130, saying how far they came:
+// SIGTERM first, which the runner needs to end its box, SIGKILL for what
+// outlives it.
+TEST(Drivers, InterruptedStopsEverything) {
+  // A checker that takes its time. It notes its process group, ends on
+  // SIGTERM (noting that too), and leaves a process of its group behind that
+  // only SIGKILL ends.
+  const std::string checker =
+      "#!/bin/sh\n"
+      "set -- $(cat /proc/$$/stat)\n"
+      "(trap '' TERM; exec sleep 30) &\n"
+      "trap 'echo $5 >>\"$MARKS/ended\"; exit 1' TERM\n"
+      "echo $5 >>\"$MARKS/groups\"\n"
+      "while :; do sleep 0.05; done\n";
+  // The driver as a job of its own, as a shell on a terminal starts it; the
+  // signal goes to its process group, as a terminal's Ctrl-C does, once both
+  // checkers run.
+  const std::string shell =
+      "set -m\n"
+      "\"$0\" \"$@\" 2>&1 & p=$!\n"
+      "exec 2>/dev/null\n"  // no note of the shell's on the job
+      "for i in $(seq 400); do [ \"$(wc -l 2>/dev/null <\"$MARKS/groups\")\" = 2 ] && break; "
+      "sleep 0.05; done\n"
+      "kill -$SIGNAL -- -$p; wait $p";
+  struct Case {
+    std::string driver;
+    std::string says;
+  };
+  for (const Case& k : {Case{"grade-all",
+                             "grade-all: interrupted after 0 of 3 contestants; the 2 being graded "
+                             "are not graded in full\n"},
+                        Case{"regrade", "regrade: interrupted\n"}}) {
+    for (const char* signal : {"INT", "TERM", "HUP"}) {
+      SCOPED_TRACE(k.driver + " SIG" + signal);
+      Contest1 c("POLC");
+      const fs::path marks = c.dir / "marks", slow = c.dir / "slow";
+      fs::create_directory(marks);
+      blackbox::WriteFile(slow, checker);
+      fs::permissions(slow, fs::perms::owner_all);
+      std::vector<std::string> argv{
+          "-c", shell, TOOLS_SRC "/" + k.driver, "--bin", BIN_DIR, "--tools", TOOLS_DIR, "-j", "2"};
+      if (k.driver == "grade-all") {
+        fs::copy_file(slow, c.contest / "POLC");
+        argv.insert(argv.end(), {"--screen", (c.dir / "screen").string()});
+      } else {
+        argv.insert(argv.end(), {"--checker", slow.string()});
+      }
+      argv.push_back(c.contest.string());
+      for (const char* name : {"anna", "bela", "cecil"}) argv.push_back(c.Contestant(name, "POLC"));
+      const auto start = std::chrono::steady_clock::now();
+      const blackbox::RunResult r = blackbox::Run(
+          "/bin/bash",
+          {.args = argv,
+           .env = {{"MARKS", marks.string()}, {"SIGNAL", signal}, {"TMPDIR", c.dir.path()}}});
+      const std::vector<std::string> running = RunningGroups();
+      // Not left to end by themselves: what the checkers left would sleep
+      // for 30 s.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+      EXPECT_EQ(r.exitCode, 130) << r.out;
+      EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
+      for (const char* note : {"Terminated", "Killed", "did not end"})
+        EXPECT_EQ(r.out.find(note), std::string::npos) << r.out;
+      const std::vector<std::string> groups = FileLines(marks / "groups");
+      ASSERT_EQ(groups.size(), 2u) << "the checkers did not start:\n" << r.out;
+      EXPECT_EQ(FileLines(marks / "ended"), groups) << "not stopped by SIGTERM first";
+      for (const std::string& group : groups)
+        EXPECT_EQ(std::count(running.begin(), running.end(), group), 0)
+            << "a process of group " << group << " still runs";
+    }
   }
 }
 

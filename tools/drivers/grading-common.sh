@@ -16,6 +16,7 @@ unset CDPATH     # cd takes a relative name as below the current directory
 # checkout the scripts sit in tools/drivers and the programs in the default
 # build tree, build/bin and build/tools.
 SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck disable=SC2034  # SHARE_DIR is grading-demo's
 if [ -f "${SCRIPT_DIR%/*}/bin/checker" ]; then
   GRADING_TREE=${SCRIPT_DIR%/*}
   SHARE_DIR=${GRADING_TREE%/lib/grading}/share/grading
@@ -42,6 +43,7 @@ absolute_dir() {
   [ -d "$to" ] || die "no directory $to"
   [[ $to == /* ]] || to=./$to
   cd -- "$to" || die "cannot enter the directory $1"
+  # shellcheck disable=SC2034  # the caller's
   abs=$PWD
   cd -- "$here" || die "cannot return to the directory $here"
 }
@@ -230,7 +232,7 @@ remove_stale_results() {
 # this contestant, else 0. Changes the current directory.
 grade_contestant() {
   local contest=$1 contestant=$2 run=$3 screen=$4
-  local label=${contestant##*/} failed=0 capture= rc i task
+  local label=${contestant##*/} failed=0 capture='' rc i task
   cd -- "$contestant" || die "cannot enter $contestant"
   if [ -n "$screen" ]; then
     : >"$screen" || die "cannot write $screen"
@@ -321,6 +323,7 @@ flush_capture() {
 # record TASK.run (one JSON object a line) has a status other than OK. The
 # fields are found by name: a JSON string cannot hold '"status":' unescaped,
 # so no message can pass for one.
+# shellcheck disable=SC1007  # "bad=" is an empty one
 report_run_record() {
   local task=$1 line bad= test status
   [ -f "$task.run" ] || return 0

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "blackbox.h"
+#include "runner/runner_exit.h"
 #include "runnerbox.h"
 
 namespace {
@@ -529,7 +530,7 @@ TEST(Sandbox, WithoutABoxTheRunnerRefusesAndNamesNoSandbox) {
   Box b;
   b.Orders({"probe"});
   blackbox::RunResult r = b.Run({"--bwrap=/nonexistent/bwrap"}, {}, true);
-  EXPECT_EQ(r.exitCode, 4) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNoBox) << r.out;
   EXPECT_NE(r.out.find("--no-sandbox"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki1"));
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.run"));
@@ -564,7 +565,7 @@ TEST(Sandbox, AnotherUserGetsAnUnprivilegedBoxThatSaysWhatItKeepsLess) {
     GTEST_SKIP() << "the runner cannot be started as uid " << kUser
                  << " from this build tree: " << e.what();
   }
-  if (r.exitCode == 4) {
+  if (r.exitCode == tools::kRunnerNoBox) {
     EXPECT_NE(r.out.find("--no-sandbox"), std::string::npos) << r.out;
     GTEST_SKIP() << "no unprivileged box on this machine; the refusal was checked: " << r.out;
   }
@@ -593,7 +594,7 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
   for (const char* st : {"PELDA.st1", "PELDA.st2", "PELDA.st3"})
     WriteFile(b.contestant / st, std::string(8, '\0'));  // an earlier run's
   blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 3000});
-  EXPECT_EQ(r.exitCode, 130) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerInterrupted) << r.out;
   // Under load the interrupt may come in test case 1 already; whichever it
   // came in is the record's last line, and has no time file.
   const std::vector<std::string> record = b.Record();
@@ -630,7 +631,7 @@ TEST(Sandbox, ABoxThatCannotBeSetUpIsTheRunnersFailureNotTheProgramsAndSaysSo) {
   fs::permissions(b.tmp.path(), fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::add);
   blackbox::RunResult r = b.Run({"--bwrap=" + fake.string()}, {}, true);
-  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNotRecorded) << r.out;
   EXPECT_NE(r.out.find("runner: PELDA test 1: the box could not be set up: bwrap: no room"),
             std::string::npos)
       << r.out;

@@ -137,6 +137,22 @@ load_tasks() {
   done
 }
 
+# The runner's exit codes, from its own table (runner --exit-codes), as
+# RUNNER_EXIT_RECORDED, RUNNER_EXIT_NO_PROGRAM, RUNNER_EXIT_USAGE,
+# RUNNER_EXIT_NOT_RECORDED, RUNNER_EXIT_NO_BOX and RUNNER_EXIT_INTERRUPTED.
+load_runner_exit_codes() {
+  local table name code
+  table=$("$TOOLS_DIR/runner" --exit-codes) || die "$TOOLS_DIR/runner lists no exit codes"
+  while read -r name code; do
+    [[ $name =~ ^[A-Z_]+$ && $code =~ ^[0-9]+$ ]] || die "$TOOLS_DIR/runner lists an exit code as \"$name $code\""
+    printf -v "RUNNER_EXIT_$name" '%s' "$code"
+  done <<<"$table"
+  for name in RECORDED NO_PROGRAM USAGE NOT_RECORDED NO_BOX INTERRUPTED; do
+    code=RUNNER_EXIT_$name
+    [ -n "${!code:-}" ] || die "$TOOLS_DIR/runner lists no exit code $name"
+  done
+}
+
 # Runs the validator on every task's test inputs and reference outputs.
 # Returns 1 when it found problems, after printing them.
 validate_task_data() {
@@ -248,13 +264,16 @@ grade_contestant() {
       # Its lines, and stamp's before each test case, to standard output.
       "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" "$contest" "$task" "$contestant" || rc=$?
       case $rc in
-        0 | 2) ;; # 2: no program; the checker records that itself
-        4)
+        # No program: the checker records that itself.
+        "$RUNNER_EXIT_RECORDED" | "$RUNNER_EXIT_NO_PROGRAM") ;;
+        "$RUNNER_EXIT_NO_BOX")
           contestant_failed "the runner can set up no box here for $task (its message above)"
           ;;
-        3) contestant_failed "the runner could not run or record every test case of $task" \
-          "(its message above; XX in $contestant/$task.run)" ;;
-        130)
+        "$RUNNER_EXIT_NOT_RECORDED")
+          contestant_failed "the runner could not run or record every test case of $task" \
+            "(its message above; XX in $contestant/$task.run)"
+          ;;
+        "$RUNNER_EXIT_INTERRUPTED")
           contestant_failed "interrupted while running $task"
           exec 3>&-
           [ -z "$capture" ] || rm -f -- "$capture"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "runner/runner_exit.h"
 #include "runnerbox.h"
 
 namespace {
@@ -205,23 +206,30 @@ TEST(Runner, RefusesWhatItCannotRunSafely) {
     int wantExit;
   };
   const std::string good = "1\r\nPELDA\r\n1\r\n1\r\n1\r\n1\r\n";
+  constexpr int kUsage = tools::kRunnerUsage;
   const Case cases[] = {
-      {"no arguments", good, {}, 1},
-      {"unknown option", good, {"--sandbox", "contest", "PELDA", "contestant"}, 1},
-      {"grace below 50 ms", good, {"--grace-ms=10", "contest", "PELDA", "contestant"}, 1},
-      {"slash in the task argument", good, {"contest", "../PELDA", "contestant"}, 1},
+      {"no arguments", good, {}, kUsage},
+      {"unknown option", good, {"--sandbox", "contest", "PELDA", "contestant"}, kUsage},
+      {"grace below 50 ms", good, {"--grace-ms=10", "contest", "PELDA", "contestant"}, kUsage},
+      {"slash in the task argument", good, {"contest", "../PELDA", "contestant"}, kUsage},
       {"dots in the task name",
        "1\r\n..\r\n1\r\n1\r\n1\r\n1\r\n",
        {"contest", "..", "contestant"},
-       1},
-      {"unknown task", good, {"contest", "OTHER", "contestant"}, 1},
-      {"lines end in LF alone", "1\nPELDA\n1\n1\n1\n1\n", {"contest", "PELDA", "contestant"}, 1},
+       kUsage},
+      {"unknown task", good, {"contest", "OTHER", "contestant"}, kUsage},
+      {"lines end in LF alone",
+       "1\nPELDA\n1\n1\n1\n1\n",
+       {"contest", "PELDA", "contestant"},
+       kUsage},
       {"time limit no number",
        "1\r\nPELDA\r\n1,5\r\n1\r\n1\r\n1\r\n",
        {"contest", "PELDA", "contestant"},
-       1},
-      {"21 test cases", "1\r\nPELDA\r\n1\r\n21\r\n0\r\n", {"contest", "PELDA", "contestant"}, 1},
-      {"no program", good, {"contest", "PELDA", "contestant"}, 2},
+       kUsage},
+      {"21 test cases",
+       "1\r\nPELDA\r\n1\r\n21\r\n0\r\n",
+       {"contest", "PELDA", "contestant"},
+       kUsage},
+      {"no program", good, {"contest", "PELDA", "contestant"}, tools::kRunnerNoProgram},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -236,6 +244,19 @@ TEST(Runner, RefusesWhatItCannotRunSafely) {
   }
 }
 
+// Bad use is 2, as for every tool, and `--exit-codes` lists the table the
+// callers go by.
+TEST(Runner, ExitCodesAreTheTable) {
+  Fixture f;
+  EXPECT_EQ(f.Run({}).exitCode, 2);
+  std::string table;
+  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes)
+    table += std::string(e.name) + " " + std::to_string(e.code) + "\n";
+  const blackbox::RunResult r = f.Run({"--exit-codes"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, table);
+}
+
 TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
   SKIP_WITHOUT_BOX();
   Fixture f;
@@ -244,7 +265,7 @@ TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
   WriteFile(f.contestant / "PELDA.st2", std::string(8, '\0'));  // from an earlier run
   WriteProgram(f.contestant / "PELDA.exe", "cat");
   blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
-  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNotRecorded) << r.out;
   EXPECT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
   EXPECT_FALSE(fs::exists(f.contestant / "PELDA.st2"));
   EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki2"));
@@ -285,7 +306,7 @@ TEST(Runner, WritesOneRecordLinePerTestCase) {
   WriteProgram(f.contestant / "PELDA.exe",
                "read t; case $t in 2*) exit 3;; 3*) kill -SEGV $$;; esac; echo ok");
   blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
-  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNotRecorded) << r.out;
   std::optional<std::string> record = ReadFile(f.contestant / "PELDA.run");
   ASSERT_TRUE(record);
   const std::vector<std::string> lines = Lines(*record);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/json.h"
-#include "common/runrecordread.h"
+#include "common/runrecord.h"
 #include "common/textdecode.h"
 
 namespace {

@@ -4,29 +4,18 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/textdecode.h"
+
 namespace tools {
 
 namespace {
 
-// A JSON string: quotes, backslash and control bytes escaped; other bytes
-// as they are (messages are ASCII, paths may not be).
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+// The record's strings: by json.h's rule, controls as \u00XX and nothing
+// else escaped (see the header).
+std::string Quoted(std::string_view bytes) {
+  std::string out;
+  AppendJsonString(out, bytes, JsonEscapes::kControls);
+  return out;
 }
 
 template <typename T>
@@ -97,8 +86,9 @@ std::string SecondsText(int64_t nanos) {
 
 std::string FormatRecordLine(const RunRecordLine& l) {
   auto seconds = [](const std::optional<int64_t>& n) { return n ? SecondsText(*n) : "null"; };
-  return std::string("{\"test\": ") + std::to_string(l.test) + ", \"suffix\": \"" + l.suffix +
-         "\", \"status\": \"" + StatusCode(l.status) + "\", \"exitcode\": " + OrNull(l.exitCode) +
+  return std::string("{\"test\": ") + std::to_string(l.test) +
+         ", \"suffix\": " + Quoted(std::string_view(&l.suffix, 1)) +
+         ", \"status\": " + Quoted(StatusCode(l.status)) + ", \"exitcode\": " + OrNull(l.exitCode) +
          ", \"signal\": " + OrNull(l.signal) + ", \"cpu_s\": " + seconds(l.cpuNanos) +
          ", \"wall_s\": " + seconds(l.wallNanos) + ", \"max_rss_kib\": " + OrNull(l.maxRssKiB) +
          ", \"output_bytes\": " + std::to_string(l.outputBytes) +
@@ -123,7 +113,7 @@ std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::s
   r.fields = std::move(*obj);
   for (const auto& [key, value] : r.fields) {
     if (!KindFits(key, value)) {
-      error = "\"" + key + "\" has a value of the wrong kind";
+      error = "\"" + DisplayName(key) + "\" has a value of the wrong kind";
       return std::nullopt;
     }
   }

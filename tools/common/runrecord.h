@@ -7,11 +7,19 @@
 //    "cpu_s": 0.412, "wall_s": 0.433, "max_rss_kib": 2048, "output_bytes": 12,
 //    "ticks": 8, "run_flag": 0, "sandbox": true, "message": ""}
 //
-// (on one line).
+// (on one line). Strings are written and read by json.h, by its one rule for
+// bytes that are not UTF-8: each well-formed UTF-8 sequence as it is, each
+// byte that forms no UTF-8 (a task name or path with the byte B5, say) as
+// \udcXX (here \udcb5), which the reader takes back as that byte; so a line
+// is never lost for its bytes, and a real U+00B5 stays C2 B5. Quote and
+// backslash are escaped as \" and \\, every control byte and DEL as \u00XX
+// (a line end in a message is \u000a); nothing else is escaped, so a record
+// of ASCII text is ASCII as it was.
 //
 // The reader takes more than the runner writes: fields in any order, some
 // missing, others added, blanks anywhere JSON allows them, a CR before the
-// LF.
+// LF, and raw bytes that form no UTF-8 (as runners before the rule wrote
+// them), each as itself.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +60,7 @@ struct RunRecordLine {
   std::optional<int32_t> ticks;
   int32_t runFlag = -1;
   bool sandboxed = true;
-  std::string message;
+  std::string message;  // any bytes
 };
 
 // One line, ending in LF, every field present in the order above.
@@ -71,7 +79,7 @@ inline constexpr std::string_view kRunFields[] = {
 struct RunRecord {
   int test = 0;        // 1-based
   std::string status;  // the code of a RunStatus
-  JsonObject fields;   // the whole line as read
+  JsonObject fields;   // the whole line as read; a string's text is its bytes again
   const JsonValue* Field(std::string_view name) const;
 };
 

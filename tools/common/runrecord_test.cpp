@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "common/textdecode.h"
 #include "textio/testing.h"
 
 namespace tools {
@@ -49,6 +51,83 @@ TEST(RunRecordLine, EveryStatusHasItsCode) {
   for (const auto& [status, code] : codes) EXPECT_STREQ(StatusCode(status), code);
 }
 
+// A line of test case `test` (1..9) that says `status`, measuring nothing.
+RunRecordLine Line(int32_t test, RunStatus status, std::string message = "") {
+  RunRecordLine l;
+  l.test = test;
+  l.suffix = static_cast<char>('0' + test);
+  l.status = status;
+  if (status == RunStatus::kOk) l.exitCode = 0;
+  l.message = std::move(message);
+  return l;
+}
+
+// The one rule for bytes that are not UTF-8, through the record and out
+// again as the standings write it: each row the bytes, the record's JSON
+// string and the standings' (JsonText: < > & escaped too, short escapes).
+struct RoundTripCase {
+  std::string bytes;
+  std::string record;
+  std::string standings;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    // ASCII, as it always was.
+    {"", R"("")", R"("")"},
+    {"not run: cannot open x/PELDA.be2", R"("not run: cannot open x/PELDA.be2")",
+     R"("not run: cannot open x/PELDA.be2")"},
+    // A byte that forms no UTF-8: a task name of P and the byte B5, as in the fault.
+    {"cannot open c/P\xB5.be2", R"("cannot open c/P\udcb5.be2")", R"("cannot open c/P\udcb5.be2")"},
+    {"\x80\xFF", R"("\udc80\udcff")", R"("\udc80\udcff")"},
+    // Well-formed UTF-8 as it is, of every length; U+00B5 stays apart from B5.
+    {"\xC2\xB5", "\"\xC2\xB5\"", "\"\xC2\xB5\""},
+    {"\xC2\xB5\xB5", "\"\xC2\xB5\\udcb5\"", "\"\xC2\xB5\\udcb5\""},
+    {"\xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xA1", "\"\xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xA1\"",
+     "\"\xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xA1\""},
+    // Sequences that are not well-formed: each of their bytes escaped alone.
+    {"\xE2\x82", R"("\udce2\udc82")", R"("\udce2\udc82")"},                  // cut short
+    {"\xC0\xAF", R"("\udcc0\udcaf")", R"("\udcc0\udcaf")"},                  // overlong
+    {"\xED\xA0\x80", R"("\udced\udca0\udc80")", R"("\udced\udca0\udc80")"},  // a surrogate
+    {"\xF4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")",
+     R"("\udcf4\udc90\udc80\udc80")"},                             // past U+10FFFF
+    {"\xE1rv\xC3", R"("\udce1rv\udcc3")", R"("\udce1rv\udcc3")"},  // 1250 text
+    // Control bytes and DEL.
+    {std::string("\0\x01\t\n\r\x1F\x7F", 7), R"("\u0000\u0001\u0009\u000a\u000d\u001f\u007f")",
+     R"("\u0000\u0001\t\n\r\u001f\u007f")"},
+    // Quote and backslash; text that looks like the escape is no escape.
+    {R"(say "\")", R"("say \"\\\"")", R"("say \"\\\"")"},
+    {R"(\udcb5)", R"("\\udcb5")", R"("\\udcb5")"},
+    {"<a&b>", R"("<a&b>")", R"("\u003ca\u0026b\u003e")"},
+};
+
+TEST(RunRecordLine, EveryByteComesBackAsItWas) {
+  for (const RoundTripCase& c : kRoundTrips) {
+    const std::string shown = DisplayName(c.bytes);
+    const RunRecordLine written = Line(2, RunStatus::kRunnerFailure, c.bytes);
+    const std::string line = FormatRecordLine(written);
+    EXPECT_TRUE(IsValidUtf8(line)) << shown;
+    const std::size_t at = line.find("\"message\": ");
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_EQ(line.substr(at + 11), c.record + "}\n") << shown;
+
+    std::string error;
+    std::optional<RunRecord> read = ParseRunRecord(line, 2, error);
+    ASSERT_TRUE(read) << shown << ": " << error;
+    EXPECT_EQ(read->status, "XX");
+    const JsonValue* message = read->Field("message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text, c.bytes) << shown;
+
+    const std::string standings = JsonText(*message);
+    EXPECT_TRUE(IsValidUtf8(standings)) << shown;
+    EXPECT_EQ(standings, c.standings) << shown;
+    // What the standings write reads back the same.
+    std::optional<JsonObject> again = ParseFlatObject("{\"m\": " + standings + "}", error);
+    ASSERT_TRUE(again) << shown << ": " << error;
+    EXPECT_EQ(again->at(0).second.text, c.bytes) << shown;
+  }
+}
+
 // Reading.
 
 constexpr const char* kLine =
@@ -80,7 +159,6 @@ TEST(RunRecord, RefusesWhatIsNoRecord) {
       {R"({"test": "1", "status": "OK"})", "\"test\" has a value of the wrong kind"},
       {R"({"test": 1, "status": "ok"})", "no known status"},
       {R"({"test": 1, "status": "OK", "x": [1]})", "bad value of \"x\""},
-      {"{\"test\": 1, \"status\": \"OK\", \"m\": \"\xE1\"}", "bad value of \"m\""},
       {R"({"test": 1, "status": "OK", "m": "\ud800"})", "bad value of \"m\""},
       {R"({"test": 01, "status": "OK"})", "no ',' between members"},
       {R"([1])", "not an object"},
@@ -116,6 +194,66 @@ TEST(RunRecords, ByTestWithProblemsNamed) {
   RunRecords none = ReadRunRecords(dir.File("VASAR.run"), 3);
   EXPECT_FALSE(none.present);
   EXPECT_TRUE(none.problems.empty());
+}
+
+// JSON texts that no writer of ours leaves, read by the rule: only
+// \udc80..\udcff alone is a byte; every other escape means what JSON says.
+TEST(RunRecord, ReadsEscapesByTheRule) {
+  const struct {
+    std::string json;
+    std::optional<std::string> bytes;  // nullopt: refused
+  } cases[] = {
+      {R"("\udcb5")", "\xB5"},
+      {R"("\uDCB5")", "\xB5"},
+      {R"("\udcc3\udca1")", "\xC3\xA1"},          // bytes that form UTF-8 are those bytes still
+      {R"("\u00b5")", "\xC2\xB5"},                // a real U+00B5
+      {R"("\ud800\udcb5")", "\xF0\x90\x82\xB5"},  // a pair: U+100B5
+      {R"("\udc7f")", std::nullopt},              // a lone surrogate that is no byte of ours
+      {R"("\udc00")", std::nullopt},
+      {R"("\udd80")", std::nullopt},
+      {R"("\udfff")", std::nullopt},
+      {R"("\ud800")", std::nullopt},
+      {R"("\ud800x")", std::nullopt},
+      // The named leniency: raw bytes, as runners before the rule wrote them.
+      {"\"P\xB5\"", "P\xB5"},
+      {"\"\xE1\"", "\xE1"},
+      {"\"\xC2\xB5\"", "\xC2\xB5"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    std::optional<JsonObject> obj = ParseFlatObject("{\"m\": " + c.json + "}", error);
+    if (!c.bytes) {
+      EXPECT_FALSE(obj) << DisplayName(c.json);
+      EXPECT_EQ(error, "bad value of \"m\"") << DisplayName(c.json);
+      continue;
+    }
+    ASSERT_TRUE(obj) << DisplayName(c.json) << ": " << error;
+    EXPECT_EQ(obj->at(0).second.text, *c.bytes) << DisplayName(c.json);
+  }
+}
+
+// The fault that made the rule: a task named with the byte B5 and a missing
+// test input. The runner wrote the message's B5 raw, the reader refused the
+// line, and test 2, the one a jury needed, had no status. The line as the
+// runner writes it now, and as it wrote it before, are both read.
+TEST(RunRecords, ALineIsNeverLostForItsBytes) {
+  const RunRecordLine ok = Line(1, RunStatus::kOk);
+  const RunRecordLine missing =
+      Line(2, RunStatus::kRunnerFailure,
+           "not run: cannot open contest/P\xB5.be2: No such file or directory");
+  const std::string now = FormatRecordLine(ok) + FormatRecordLine(missing);
+  EXPECT_NE(now.find("contest/P\\udcb5.be2"), std::string::npos) << now;
+  std::string before = now;
+  before.replace(before.find("\\udcb5"), 6, "\xB5");
+
+  textio::testing::ScratchDir dir;
+  for (const std::string& text : {now, before}) {
+    RunRecords rr = ReadRunRecords(dir.Write("P\xB5.run", text), 2);
+    EXPECT_EQ(rr.problems, std::vector<std::string>{});
+    ASSERT_TRUE(rr.byTest[1]) << DisplayName(text);
+    EXPECT_EQ(rr.byTest[1]->status, "XX");
+    EXPECT_EQ(rr.byTest[1]->Field("message")->text, missing.message);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // The texts the tools read from contestants' directories or show from them:
 // run-record lines, grade-file, report and screen lines, directory names.
 // Whatever the bytes, every decoded text is well-formed UTF-8 free of control
-// bytes, and a JSON string written from it reads back the same.
+// bytes, and a JSON string written from any bytes is well-formed UTF-8 that
+// reads back as those bytes and is written again the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/json.h"
-#include "common/runrecordread.h"
+#include "common/runrecord.h"
 #include "common/textdecode.h"
 
 namespace {
@@ -22,13 +23,20 @@ bool Safe(std::string_view s, bool tabAllowed) {
   return true;
 }
 
-void RoundTrip(std::string_view utf8) {
-  std::string line = "{\"m\":";
-  tools::AppendJsonString(line, utf8);
-  line += '}';
-  std::string error;
-  std::optional<tools::JsonObject> back = tools::ParseFlatObject(line, error);
-  if (!back || back->size() != 1 || (*back)[0].second.text != utf8) __builtin_trap();
+void RoundTrip(std::string_view bytes) {
+  for (tools::JsonEscapes escapes :
+       {tools::JsonEscapes::kHtmlSafe, tools::JsonEscapes::kControls}) {
+    std::string line = "{\"m\":";
+    tools::AppendJsonString(line, bytes, escapes);
+    line += '}';
+    if (!tools::IsValidUtf8(line)) __builtin_trap();
+    std::string error;
+    std::optional<tools::JsonObject> back = tools::ParseFlatObject(line, error);
+    if (!back || back->size() != 1 || (*back)[0].second.text != bytes) __builtin_trap();
+    if (escapes == tools::JsonEscapes::kHtmlSafe &&
+        "{\"m\":" + tools::JsonText((*back)[0].second) + "}" != line)
+      __builtin_trap();
+  }
 }
 
 }  // namespace
@@ -47,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   std::string name = tools::DisplayName(bytes);
   if (!Safe(name, false)) __builtin_trap();
-  if (tools::IsValidUtf8(bytes)) RoundTrip(bytes);
+  RoundTrip(bytes);
   return 0;
 }

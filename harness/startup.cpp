@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "harness/contest_file.h"
 #include "harness/messages.h"
@@ -23,6 +24,17 @@ constexpr uint16_t kProgramRecordSize = 128;
 
 }  // namespace
 
+bool HasExtension(std::span<const uint8_t> name) {
+  return name.size() >= 4 && name[name.size() - 4] == '.';
+}
+
+std::string CheckerFileName(std::string_view taskName) {
+  std::string file(taskName);
+  if (HasExtension({reinterpret_cast<const uint8_t*>(taskName.data()), taskName.size()}))
+    file += ".exe";
+  return file;
+}
+
 OwnPath SplitOwnPath(const textio::String255& path) {
   std::size_t nameStart = 0;
   for (std::size_t i = 0; i < path.len; ++i) {
@@ -31,7 +43,7 @@ OwnPath SplitOwnPath(const textio::String255& path) {
   OwnPath r;
   r.programDir.Assign(path.view().first(nameStart));
   auto name = path.view().subspan(nameStart);
-  if (name.size() >= 4 && name[name.size() - 4] == '.') name = name.first(name.size() - 4);
+  if (HasExtension(name)) name = name.first(name.size() - 4);
   r.ownName.Assign(name);
   r.ownName = textio::UpCase(r.ownName);
   return r;

@@ -2,6 +2,11 @@
 // presence of the contestant's program.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "harness/harness_state.h"
 #include "textio/lenstring.h"
 
@@ -16,6 +21,15 @@ struct OwnPath {
 // are dropped when they begin with "." ("PELDA.EXE"); a name without such an
 // extension stays whole ("pelda").
 OwnPath SplitOwnPath(const textio::String255& path);
+
+// Whether SplitOwnPath drops the end of this file name: its last four
+// characters begin with ".".
+bool HasExtension(std::span<const uint8_t> name);
+
+// The file name to install the checker of `taskName` under, so that it takes
+// its own name for the task: the name itself, or the name and ".exe" when the
+// name's own last four characters would be dropped.
+std::string CheckerFileName(std::string_view taskName);
 
 // Runs once, first. Ends the program with exit code 1 when verseny.dat
 // cannot be opened, and through FinishRun when the contestant's program is

@@ -31,5 +31,18 @@ TEST(SplitOwnPath, DirectoryEndsAtLastSlashAndExtensionIsDropped) {
   }
 }
 
+// Installed under CheckerFileName, a checker takes its own name for the task
+// (capitalised, as it compares names).
+TEST(CheckerFileName, TheInstalledCheckerFindsItsTask) {
+  for (const std::string task : {"POLC", "polc", "AB.xyz", "verseny.dat", ".abc", "a.b", "x.exe"}) {
+    const std::string file = CheckerFileName(task);
+    EXPECT_EQ(SplitOwnPath(textio::String255("/contest/" + file)).ownName.sv(),
+              textio::UpCase(textio::String255(task)).sv())
+        << task << " installed as " << file;
+  }
+  EXPECT_EQ(CheckerFileName("POLC"), "POLC");
+  EXPECT_EQ(CheckerFileName("AB.xyz"), "AB.xyz.exe");
+}
+
 }  // namespace
 }  // namespace harness

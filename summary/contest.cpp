@@ -80,7 +80,9 @@ void LoadContest(SummaryState& s) {
 }
 
 void LoadContestFile(SummaryState& s) {
-  textio::OpenRead(s.input, textio::Join(s.contestDir, textio::LenString<11>("verseny.dat")));
+  textio::OpenRead(
+      s.input,
+      textio::Join(s.contestDir, textio::LenString<kContestFileName.size()>(kContestFileName)));
   CheckStep(Site(LoadStep::kOpenContest));
 
   s.taskCount = static_cast<uint16_t>(ReadIntegerIn(  // 0..65535, tested

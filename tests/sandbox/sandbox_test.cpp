@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "blackbox.h"
+#include "runner/runner_exit.h"
 #include "runnerbox.h"
 
 namespace {
@@ -414,6 +415,28 @@ TEST(Sandbox, ATimedOutRunRecordsMoreThanTheLimitWhateverKilledIt) {
   }
 }
 
+// Without control groups the CPU time is limited per process in whole
+// seconds, the limit plus the grace rounded up (here 1 s + 0.2 s, held as
+// 2 s): no program is ended before the limit plus the grace. One of 1.5 s
+// ends by itself, its 27 ticks the checker's to judge; one that would run
+// on is ended, TO.
+TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
+  SKIP_WITHOUT_BOX();
+  for (const auto& [order, wantStatus] : {std::pair{"spin 1500", "OK"}, {"spin 5000", "TO"}}) {
+    Box b;
+    b.Orders({order}, "1");
+    // The guard only keeps a hung run from hanging the test: under load the
+    // CPU time may take far longer on the wall clock.
+    blackbox::RunResult r = b.Run({"--cgroups=none", "--wall-ms=60000"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(b.Record().size(), 1u);
+    const std::string line = b.Record()[0];
+    EXPECT_EQ(Field(line, "status"), wantStatus) << line;
+    EXPECT_GE(Number(line, "cpu_s"), 1.2) << line;
+    EXPECT_GE(Number(line, "ticks"), 22) << line;  // round(1.2 x 91 / 5) = 22
+  }
+}
+
 TEST(Sandbox, TicksCountTheCpuTimeOfTheWholeTree) {
   SKIP_WITHOUT_BOX();
   Box b;
@@ -529,7 +552,7 @@ TEST(Sandbox, WithoutABoxTheRunnerRefusesAndNamesNoSandbox) {
   Box b;
   b.Orders({"probe"});
   blackbox::RunResult r = b.Run({"--bwrap=/nonexistent/bwrap"}, {}, true);
-  EXPECT_EQ(r.exitCode, 4) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNoBox) << r.out;
   EXPECT_NE(r.out.find("--no-sandbox"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki1"));
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.run"));
@@ -564,7 +587,7 @@ TEST(Sandbox, AnotherUserGetsAnUnprivilegedBoxThatSaysWhatItKeepsLess) {
     GTEST_SKIP() << "the runner cannot be started as uid " << kUser
                  << " from this build tree: " << e.what();
   }
-  if (r.exitCode == 4) {
+  if (r.exitCode == tools::kRunnerNoBox) {
     EXPECT_NE(r.out.find("--no-sandbox"), std::string::npos) << r.out;
     GTEST_SKIP() << "no unprivileged box on this machine; the refusal was checked: " << r.out;
   }
@@ -593,7 +616,7 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
   for (const char* st : {"PELDA.st1", "PELDA.st2", "PELDA.st3"})
     WriteFile(b.contestant / st, std::string(8, '\0'));  // an earlier run's
   blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 3000});
-  EXPECT_EQ(r.exitCode, 130) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerInterrupted) << r.out;
   // Under load the interrupt may come in test case 1 already; whichever it
   // came in is the record's last line, and has no time file.
   const std::vector<std::string> record = b.Record();
@@ -630,7 +653,7 @@ TEST(Sandbox, ABoxThatCannotBeSetUpIsTheRunnersFailureNotTheProgramsAndSaysSo) {
   fs::permissions(b.tmp.path(), fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::add);
   blackbox::RunResult r = b.Run({"--bwrap=" + fake.string()}, {}, true);
-  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNotRecorded) << r.out;
   EXPECT_NE(r.out.find("runner: PELDA test 1: the box could not be set up: bwrap: no room"),
             std::string::npos)
       << r.out;

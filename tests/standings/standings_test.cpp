@@ -188,20 +188,28 @@ TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {
   }
   EXPECT_EQ(rows, 6);
 
-  // A report that says otherwise than its grade files.
-  std::string report = Read(root() / "anna/EREDMENY.TXT");
-  std::size_t at = report.find("= 66\r\n");
-  ASSERT_NE(at, std::string::npos);
-  report.replace(at, 6, "= 65\r\n");
-  blackbox::WriteFile(root() / "anna/EREDMENY.TXT", report);
-  Result bad = Standings(root(), With({"--text", "t.txt"}, Args()));
-  EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_NE(bad.out.find("standings: anna: EREDMENY.TXT says 65 of 66, the grade files give 66 "
-                         "of 66"),
-            std::string::npos)
-      << bad.out;
-  std::string text = Read(root() / "t.txt");
-  EXPECT_NE(text.find("\n   -  anna "), std::string::npos) << text;
+  // A report that says otherwise than its grade files: its total, or its
+  // maximum by one point.
+  const std::string good = Read(root() / "anna/EREDMENY.TXT");
+  const struct {
+    std::string from, to, want;
+  } cases[] = {
+      {"= 66\r\n", "= 65\r\n", "says 65 of 66, the grade files give 66 of 66"},
+      {"Max.( 66)", "Max.( 65)", "says 66 of 65, the grade files give 66 of 66"},
+  };
+  for (const auto& c : cases) {
+    std::string report = good;
+    std::size_t at = report.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    report.replace(at, c.from.size(), c.to);
+    blackbox::WriteFile(root() / "anna/EREDMENY.TXT", report);
+    Result bad = Standings(root(), With({"--text", "t.txt"}, Args()));
+    EXPECT_EQ(bad.exitCode, 1) << c.to;
+    EXPECT_NE(bad.out.find("standings: anna: EREDMENY.TXT " + c.want), std::string::npos)
+        << bad.out;
+    std::string text = Read(root() / "t.txt");
+    EXPECT_NE(text.find("\n   -  anna "), std::string::npos) << c.to << "\n" << text;
+  }
 }
 
 TEST_F(Example, ReportsReadInUtf8ByOrigin) {
@@ -495,6 +503,45 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
               "\"signal\": 9, \"cpu_s\": 1.2, \"wall_s\": 1.25, \"max_rss_kib\": 2048, "
               "\"output_bytes\": 0, \"ticks\": 22, \"run_flag\": -1, \"message\": \"CPU "
               "limit\"}\n");
+  }
+}
+
+// The fault of a task named with the byte B5 (no UTF-8 alone) and a missing
+// test input: the runner's XX line held the byte raw in its message, the
+// standings refused that line, and test case 2, the one a jury needs most,
+// had no status. The program is a harmless cat, so no box is needed.
+TEST(Standings, TheRunnersLineForATaskNamedWithAnOddByteIsRead) {
+  blackbox::TempDir dir;
+  const std::string task = "P\xB5";
+  blackbox::WriteFile(dir / "contest/verseny.dat", "1\r\n" + task + "\r\n1\r\n2\r\n1\r\n1 1\r\n");
+  blackbox::WriteFile(dir / "contest" / (task + ".be1"), "1\r\n");
+  blackbox::WriteFile(dir / "anna" / (task + ".exe"), "#!/bin/sh\ncat\n");
+  chmod((dir / "anna" / (task + ".exe")).c_str(), 0755);
+  Result run = RunJoined(RUNNER_PROGRAM, dir.path(), {"--no-sandbox", "contest", task, "anna"});
+  std::string record = Read(dir / "anna" / (task + ".run"));
+  ASSERT_NE(record.find("\"test\": 2, \"suffix\": \"2\", \"status\": \"XX\""), std::string::npos)
+      << blackbox::Escape(record) << "\n"
+      << blackbox::Escape(run.out);
+
+  Result r = Standings(dir.path(), {"--csv-detail", "d.csv", "--json", "s.json", "--text", "s.txt",
+                                    "contest", "anna"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(Read(dir / "s.txt").find(".run: "), std::string::npos) << Read(dir / "s.txt");
+  // The task's name is shown in the fallback code page 1250, where B5 is U+00B5.
+  std::string detail = Read(dir / "d.csv");
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,1,1,1,1,,,,,OK\r\n"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,2,2,1,1,,,,,XX\r\n"), std::string::npos) << detail;
+  // The message keeps the byte, as \udcb5 (json.h's rule), in valid UTF-8.
+  std::string json = Read(dir / "s.json");
+  EXPECT_NE(json.find(R"("run":{"test":2,"suffix":"2","status":"XX",)"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("message":"not run: cannot open contest/P\udcb5.be2: )"),
+            std::string::npos)
+      << json;
+  if (HavePython("jsonschema")) {
+    Result v = Python(dir.path(), "validate_json.py",
+                      {kSchema.string(), "s.json", "contestants.0.tasks.0.tests.*.run.status"});
+    EXPECT_EQ(v.exitCode, 0) << v.out;
+    EXPECT_EQ(v.out, "\"OK\"\t\"XX\"\n");
   }
 }
 

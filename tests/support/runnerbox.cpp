@@ -5,13 +5,11 @@
 #include <map>
 
 #include "blackbox.h"
+#include "runner/runner_exit.h"
 
 namespace blackbox {
 
 namespace {
-
-// The runner's exit code when no box can be set up.
-constexpr int kExitNoBox = 4;
 
 std::optional<std::string> Trial(const std::filesystem::path& runner) {
   TempDir tmp;
@@ -25,7 +23,7 @@ std::optional<std::string> Trial(const std::filesystem::path& runner) {
   RunResult r = Run("/bin/sh", {.cwd = tmp.path(),
                                 .args = {"-c", "exec \"$0\" \"$@\" 2>&1", runner.string(),
                                          "contest", "PELDA", "contestant"}});
-  if (r.exitCode == kExitNoBox) return r.out;
+  if (r.exitCode == tools::kRunnerNoBox) return r.out;
   return std::nullopt;
 }
 

@@ -61,6 +61,8 @@ std::optional<std::string> UnsafeStem(const std::string& name) {
   if (name.find('/') != std::string::npos) return "the task name holds a \"/\"";
   if (name.find('\0') != std::string::npos) return "the task name holds a zero byte";
   if (name.find("..") != std::string::npos) return "the task name holds \"..\"";
+  // TASK.be1 would be "..be1", and the checker CONTESTDIR/. the directory.
+  if (name == ".") return "the task name \".\" names the directory itself";
   return std::nullopt;
 }
 

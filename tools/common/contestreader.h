@@ -49,8 +49,8 @@ ContestFile ReadContestFile(JuryReader& r);
 // over only when it equals the name line taken so far upper-cased.
 std::optional<ContestEntry> FindTask(const ContestFile& contest, const std::string& taskName);
 
-// Why a task name cannot serve as a file stem (empty, a "/", a zero byte or
-// ".."), or nullopt when it can.
+// Why a task name cannot serve as a file stem (empty, a "/", a zero byte,
+// ".." or "." alone), or nullopt when it can.
 std::optional<std::string> UnsafeStem(const std::string& name);
 
 // "a".."z" to "A".."Z"; every other byte unchanged.

@@ -60,7 +60,7 @@ TEST(UnsafeStem, RefusesNamesThatLeaveTheDirectory) {
   EXPECT_EQ(UnsafeStem("PELDA"), std::nullopt);
   EXPECT_EQ(UnsafeStem("a.b c"), std::nullopt);
   for (const std::string& bad :
-       std::vector<std::string>{"", "a/b", "/x", "..", "a..b", std::string("a\0b", 3)})
+       std::vector<std::string>{"", "a/b", "/x", "..", "a..b", ".", std::string("a\0b", 3)})
     EXPECT_TRUE(UnsafeStem(bad)) << bad;
 }
 

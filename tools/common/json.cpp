@@ -10,11 +10,15 @@ namespace {
 
 constexpr std::string_view kHex = "0123456789abcdef";
 
-void AppendUnicodeEscape(std::string& out, unsigned c) {
-  out += "\\u00";
-  out += kHex[(c >> 4) & 0xF];
-  out += kHex[c & 0xF];
+// \uXXXX, in small letters.
+void AppendUnicodeEscape(std::string& out, uint32_t c) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
 }
+
+// The first code unit of the escapes that stand for single bytes: U+DC80 is
+// byte 80, U+DCFF byte FF.
+constexpr uint32_t kByteEscapeBase = 0xDC00;
 
 class Parser {
  public:
@@ -89,9 +93,11 @@ class Parser {
     if (!Take('"')) return false;
     while (More()) {
       uint8_t c = static_cast<uint8_t>(t_[i_++]);
-      if (c == '"') return IsValidUtf8(out);
+      if (c == '"') return true;
       if (c < 0x20) return false;
       if (c != '\\') {
+        // Taken as it is, whether or not it forms UTF-8: the named leniency
+        // for records written before the rule.
         out += static_cast<char>(c);
         continue;
       }
@@ -129,6 +135,9 @@ class Parser {
             uint32_t lo;
             if (!Word("\\u") || !Hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
             v = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
+          } else if (v >= kByteEscapeBase + 0x80 && v <= kByteEscapeBase + 0xFF) {
+            out += static_cast<char>(static_cast<uint8_t>(v - kByteEscapeBase));
+            break;
           } else if (v >= 0xDC00 && v <= 0xDFFF) {
             return false;
           }
@@ -188,45 +197,52 @@ class Parser {
   std::size_t i_ = 0;
 };
 
-bool Plain(char ch) {
+// Bytes written as they are, with no need to look further: ASCII that the
+// style does not escape.
+bool Plain(char ch, JsonEscapes escapes) {
   uint8_t c = static_cast<uint8_t>(ch);
-  return c >= 0x20 && c != 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') return false;
+  return escapes == JsonEscapes::kControls || (c != '<' && c != '>' && c != '&');
 }
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view utf8) {
+void AppendJsonString(std::string& out, std::string_view bytes, JsonEscapes escapes) {
+  const bool html = escapes == JsonEscapes::kHtmlSafe;
   out += '"';
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
     std::size_t run = i;
-    while (run < utf8.size() && Plain(utf8[run])) ++run;
-    out.append(utf8.substr(i, run - i));
-    if (run == utf8.size()) break;
+    while (run < bytes.size() && Plain(bytes[run], escapes)) ++run;
+    out.append(bytes.substr(i, run - i));
+    if (run == bytes.size()) break;
     i = run;
-    char ch = utf8[i];
-    uint8_t c = static_cast<uint8_t>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&') {
-          AppendUnicodeEscape(out, c);
-        } else {
-          out += ch;
-        }
+    const uint8_t c = static_cast<uint8_t>(bytes[i]);
+    if (c >= 0x80) {
+      char32_t code = 0;
+      std::size_t n = Utf8Sequence(bytes.substr(i), code);
+      if (n == 0) {
+        AppendUnicodeEscape(out, kByteEscapeBase + c);  // a byte that forms no UTF-8
+        n = 1;
+      } else {
+        out.append(bytes.substr(i, n));
+      }
+      i += n;
+      continue;
+    }
+    ++i;
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (html && c == '\n') {
+      out += "\\n";
+    } else if (html && c == '\r') {
+      out += "\\r";
+    } else if (html && c == '\t') {
+      out += "\\t";
+    } else {
+      AppendUnicodeEscape(out, c);  // another control byte, DEL, or one of < > &
     }
   }
   out += '"';

@@ -1,33 +1,58 @@
 #include "common/runrecord.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "common/textdecode.h"
+
 namespace tools {
 
 namespace {
 
-// A JSON string: quotes, backslash and control bytes escaped; other bytes
-// as they are (messages are ASCII, paths may not be).
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+// The record's strings: by json.h's rule, controls as \u00XX and nothing
+// else escaped (see the header).
+std::string Quoted(std::string_view bytes) {
+  std::string out;
+  AppendJsonString(out, bytes, JsonEscapes::kControls);
+  return out;
 }
 
 template <typename T>
 std::string OrNull(const std::optional<T>& v) {
   return v ? std::to_string(*v) : "null";
+}
+
+// A record file this large is no runner's: read no further.
+constexpr std::size_t kMaxRecordBytes = 1 << 20;
+
+bool SmallInteger(const JsonValue& v, int& out) {
+  if (v.kind != JsonValue::Kind::kNumber || v.text.empty() || v.text.size() > 6) return false;
+  int n = 0;
+  for (char c : v.text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  out = n;
+  return true;
+}
+
+bool IsInteger(const JsonValue& v) {
+  return v.kind == JsonValue::Kind::kNumber && v.text.find_first_of(".eE") == std::string::npos;
+}
+
+// The kinds each known field may take; other fields pass as they are.
+bool KindFits(std::string_view field, const JsonValue& v) {
+  using Kind = JsonValue::Kind;
+  if (field == "suffix" || field == "status") return v.kind == Kind::kString;
+  if (v.kind == Kind::kNull) return field != "test";
+  if (field == "message") return v.kind == Kind::kString;
+  if (field == "sandbox") return v.kind == Kind::kBool;
+  if (field == "cpu_s" || field == "wall_s") return v.kind == Kind::kNumber;
+  for (std::string_view known : kRunFields) {
+    if (field == known) return IsInteger(v);
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,14 +86,100 @@ std::string SecondsText(int64_t nanos) {
 
 std::string FormatRecordLine(const RunRecordLine& l) {
   auto seconds = [](const std::optional<int64_t>& n) { return n ? SecondsText(*n) : "null"; };
-  return std::string("{\"test\": ") + std::to_string(l.test) + ", \"suffix\": \"" + l.suffix +
-         "\", \"status\": \"" + StatusCode(l.status) + "\", \"exitcode\": " + OrNull(l.exitCode) +
+  return std::string("{\"test\": ") + std::to_string(l.test) +
+         ", \"suffix\": " + Quoted(std::string_view(&l.suffix, 1)) +
+         ", \"status\": " + Quoted(StatusCode(l.status)) + ", \"exitcode\": " + OrNull(l.exitCode) +
          ", \"signal\": " + OrNull(l.signal) + ", \"cpu_s\": " + seconds(l.cpuNanos) +
          ", \"wall_s\": " + seconds(l.wallNanos) + ", \"max_rss_kib\": " + OrNull(l.maxRssKiB) +
          ", \"output_bytes\": " + std::to_string(l.outputBytes) +
          ", \"ticks\": " + OrNull(l.ticks) + ", \"run_flag\": " + std::to_string(l.runFlag) +
          ", \"sandbox\": " + (l.sandboxed ? "true" : "false") +
          ", \"message\": " + Quoted(l.message) + "}\n";
+}
+
+// Reading.
+
+const JsonValue* RunRecord::Field(std::string_view name) const {
+  for (const auto& [key, value] : fields) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::string& error) {
+  std::optional<JsonObject> obj = ParseFlatObject(line, error);
+  if (!obj) return std::nullopt;
+  RunRecord r;
+  r.fields = std::move(*obj);
+  for (const auto& [key, value] : r.fields) {
+    if (!KindFits(key, value)) {
+      error = "\"" + DisplayName(key) + "\" has a value of the wrong kind";
+      return std::nullopt;
+    }
+  }
+  const JsonValue* test = r.Field("test");
+  if (test == nullptr || !SmallInteger(*test, r.test) || r.test < 1 || r.test > tests) {
+    error = "no test number in 1.." + std::to_string(tests);
+    return std::nullopt;
+  }
+  const JsonValue* status = r.Field("status");
+  if (status != nullptr && status->kind == JsonValue::Kind::kString) {
+    for (RunStatus known :
+         {RunStatus::kOk, RunStatus::kRuntimeError, RunStatus::kSignalled, RunStatus::kTimedOut,
+          RunStatus::kMemoryLimit, RunStatus::kOutputLimit, RunStatus::kRunnerFailure}) {
+      if (status->text == StatusCode(known)) r.status = StatusCode(known);
+    }
+  }
+  if (r.status.empty()) {
+    error = "no known status";
+    return std::nullopt;
+  }
+  return r;
+}
+
+RunRecords ReadRunRecords(const std::string& path, int tests) {
+  RunRecords rr;
+  rr.byTest.resize(static_cast<std::size_t>(tests > 0 ? tests : 0));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (errno != ENOENT) {
+      rr.present = true;
+      rr.problems.push_back(std::string("cannot be read: ") + std::strerror(errno));
+    }
+    return rr;
+  }
+  rr.present = true;
+  std::string text;
+  text.resize(kMaxRecordBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxRecordBytes) {
+    rr.problems.push_back("larger than " + std::to_string(kMaxRecordBytes) + " bytes; not read");
+    return rr;
+  }
+  std::size_t start = 0;
+  int lineNo = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    ++lineNo;
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    std::string error;
+    std::optional<RunRecord> r = ParseRunRecord(line, tests, error);
+    if (!r) {
+      rr.problems.push_back("line " + std::to_string(lineNo) + ": " + error);
+      continue;
+    }
+    auto& slot = rr.byTest[static_cast<std::size_t>(r->test - 1)];
+    if (slot) {
+      rr.problems.push_back("line " + std::to_string(lineNo) + ": test " + std::to_string(r->test) +
+                            " again; this line taken");
+    }
+    slot = std::move(r);
+  }
+  return rr;
 }
 
 }  // namespace tools

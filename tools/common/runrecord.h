@@ -1,10 +1,34 @@
-// The run record TASK.run: one JSON object per line, one line per test case,
-// for the people and tools that read how each run went.
+// The run record TASK.run, written by the runner and read by the tools that
+// show how each run went (standings; the drivers through a helper on
+// ReadRunRecords): one flat JSON object per line, one line per test case, in
+// test order, each line ending in LF:
+//
+//   {"test": 1, "suffix": "1", "status": "OK", "exitcode": 0, "signal": null,
+//    "cpu_s": 0.412, "wall_s": 0.433, "max_rss_kib": 2048, "output_bytes": 12,
+//    "ticks": 8, "run_flag": 0, "sandbox": true, "message": ""}
+//
+// (on one line). Strings are written and read by json.h, by its one rule for
+// bytes that are not UTF-8: each well-formed UTF-8 sequence as it is, each
+// byte that forms no UTF-8 (a task name or path with the byte B5, say) as
+// \udcXX (here \udcb5), which the reader takes back as that byte; so a line
+// is never lost for its bytes, and a real U+00B5 stays C2 B5. Quote and
+// backslash are escaped as \" and \\, every control byte and DEL as \u00XX
+// (a line end in a message is \u000a); nothing else is escaped, so a record
+// of ASCII text is ASCII as it was.
+//
+// The reader takes more than the runner writes: fields in any order, some
+// missing, others added, blanks anywhere JSON allows them, a CR before the
+// LF, and raw bytes that form no UTF-8 (as runners before the rule wrote
+// them), each as itself.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
 
 namespace tools {
 
@@ -21,6 +45,8 @@ enum class RunStatus {
 
 const char* StatusCode(RunStatus status);
 
+// Writing.
+
 struct RunRecordLine {
   int32_t test = 0;
   char suffix = '?';
@@ -34,13 +60,45 @@ struct RunRecordLine {
   std::optional<int32_t> ticks;
   int32_t runFlag = -1;
   bool sandboxed = true;
-  std::string message;
+  std::string message;  // any bytes
 };
 
-// One line, ending in LF.
+// One line, ending in LF, every field present in the order above.
 std::string FormatRecordLine(const RunRecordLine& line);
 
 // Seconds with three decimals, from nanoseconds, by integer arithmetic.
 std::string SecondsText(int64_t nanos);
+
+// Reading.
+
+// The fields a standings shows, in this order; a record may hold more.
+inline constexpr std::string_view kRunFields[] = {
+    "test",        "suffix",       "status", "exitcode", "signal",  "cpu_s",  "wall_s",
+    "max_rss_kib", "output_bytes", "ticks",  "run_flag", "sandbox", "message"};
+
+struct RunRecord {
+  int test = 0;        // 1-based
+  std::string status;  // the code of a RunStatus
+  JsonObject fields;   // the whole line as read; a string's text is its bytes again
+  const JsonValue* Field(std::string_view name) const;
+};
+
+struct RunRecords {
+  bool present = false;                          // the file exists
+  std::vector<std::optional<RunRecord>> byTest;  // [test - 1]
+  std::vector<std::string> problems;             // lines that could not be taken, and why
+};
+
+// One line without its LF; nullopt with `error` set when it is no record:
+// not a flat JSON object, no integer "test" in 1..tests, no status the
+// runner writes, a known field of the wrong kind.
+std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::string& error);
+
+// The record at `path` of a task of `tests` test cases (its count in
+// verseny.dat). No file: present false, nothing else. An unreadable file, or
+// one larger than any runner writes: present, with that one problem. Else
+// each line is taken or named in `problems` ("line N: why"); blank lines are
+// skipped; a test case recorded twice keeps its last line and says so.
+RunRecords ReadRunRecords(const std::string& path, int tests);
 
 }  // namespace tools

@@ -120,35 +120,6 @@ const KnownTexts& ScreenTexts() {
   return known;
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `s` and its
-// code point; 0 when there is none.
-std::size_t Utf8Sequence(std::string_view s, char32_t& c) {
-  auto byte = [&](std::size_t i) { return static_cast<uint8_t>(s[i]); };
-  uint8_t b0 = byte(0);
-  if (b0 < 0x80) {
-    c = b0;
-    return 1;
-  }
-  std::size_t n;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2, min = 0x80, c = b0 & 0x1Fu;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3, min = 0x800, c = b0 & 0x0Fu;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4, min = 0x10000, c = b0 & 0x07u;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i) & 0x3Fu);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return n;
-}
-
 // Each position takes the longest known text that starts there. Bytes
 // outside ASCII that no known text covers are kept when they form UTF-8 (no
 // Hungarian text of either page does: in 1250 its letters are no
@@ -220,6 +191,33 @@ DecodedLine DecodeReportLine(std::string_view line, CodePage fallback) {
 
 DecodedLine DecodeScreenLine(std::string_view line, CodePage fallback) {
   return Decode(line, ScreenTexts(), fallback);
+}
+
+std::size_t Utf8Sequence(std::string_view s, char32_t& c) {
+  auto byte = [&](std::size_t i) { return static_cast<uint8_t>(s[i]); };
+  uint8_t b0 = byte(0);
+  if (b0 < 0x80) {
+    c = b0;
+    return 1;
+  }
+  std::size_t n;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2, min = 0x80, c = b0 & 0x1Fu;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3, min = 0x800, c = b0 & 0x0Fu;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4, min = 0x10000, c = b0 & 0x07u;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(i) & 0x3Fu);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return n;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {

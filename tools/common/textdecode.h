@@ -52,6 +52,10 @@ DecodedLine DecodeScreenLine(std::string_view line, CodePage fallback);
 // Appends code point `c` (at most U+10FFFF) in UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 
+// The length of the well-formed UTF-8 sequence at the start of `s` (which is
+// not empty) and its code point in `c`; 0 when no such sequence starts there.
+std::size_t Utf8Sequence(std::string_view s, char32_t& c);
+
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

@@ -136,6 +136,45 @@ TEST(GradeAll, RefusesUnsafeTaskNames) {
   }
 }
 
+// The drivers take verseny.dat as the validator does: what it finds sound
+// is graded, what it refuses is refused in its words.
+blackbox::RunResult Validate(const fs::path& contestFile) {
+  return blackbox::Run(TOOLS_DIR "/validator", {.args = {"contest", contestFile.string()}});
+}
+
+TEST(GradeAll, GradesTheCountsTheValidatorReads) {
+  // Leading zeros make a count longer than nine digits; the checker reads it.
+  for (const std::string& contest : {Lines({"0000000001", "POLC", "1", "1", "1", "3"}),
+                                     Lines({"1", "POLC", "1", "1", "0000000002", "3", "4"})}) {
+    SCOPED_TRACE(blackbox::Escape(contest));
+    Contest1 c("POLC");
+    blackbox::WriteFile(c.contest / "verseny.dat", contest);
+    const fs::path anna = c.Contestant("anna", "POLC");
+    const blackbox::RunResult v = Validate(c.contest / "verseny.dat");
+    EXPECT_EQ(v.exitCode, 0) << v.out;
+    Result r = Drive("grade-all", {"--install", std::string(BIN_DIR) + "/checker", "--screen",
+                                   (c.dir / "screen").string(), c.contest.string(), anna.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(fs::exists(anna / "EREDMENY.TXT")) << r.out;
+  }
+}
+
+TEST(GradeAll, RefusesTheDotTaskNameAsTheValidatorDoes) {
+  const std::string why = "line 2: the task name \".\" names the directory itself";
+  Contest1 c("POLC");
+  blackbox::WriteFile(c.contest / "verseny.dat", Contest("."));
+  const fs::path anna = c.Contestant("anna", "POLC");
+  const blackbox::RunResult v = Validate(c.contest / "verseny.dat");
+  EXPECT_EQ(v.exitCode, 1) << v.out;
+  EXPECT_NE(v.out.find(why), std::string::npos) << v.out;
+  const std::vector<std::string> before = Tree(c.dir.path());
+  Result r = Drive("grade-all", {"--install", std::string(BIN_DIR) + "/checker", "--screen",
+                                 (c.dir / "screen").string(), c.contest.string(), anna.string()});
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_NE(r.out.find(why), std::string::npos) << r.out;
+  EXPECT_EQ(Tree(c.dir.path()), before) << r.out;
+}
+
 // Jury files with lines that end in LF alone: refused, saying how to
 // convert them; a test input only with --force.
 TEST(GradeAll, RefusesLfOnlyJuryFiles) {

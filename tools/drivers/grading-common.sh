@@ -48,94 +48,83 @@ absolute_dir() {
   cd -- "$here" || die "cannot return to the directory $here"
 }
 
-# summary splits its command line at blanks and control bytes and keeps 255
-# bytes of it, and its contest file path ends in "/verseny.dat". Refuses
-# (exit 2) a contest directory it could not take, saying how to get round it.
+# Why summary could not take DIR as its parameter, in REPLY: "blank" when DIR
+# holds a blank or a control byte (summary splits its command line there),
+# "long" when it is longer than SUMMARY_DIR_MAX bytes (then its contest
+# file's path would not fit the 255 bytes summary keeps; load_tasks takes the
+# number from summary's code), else empty.
+summary_dir_fault() {
+  REPLY=
+  if [[ $1 =~ [[:space:][:cntrl:]] ]]; then
+    REPLY=blank
+  elif [ "${#1}" -gt "$SUMMARY_DIR_MAX" ]; then
+    REPLY=long
+  fi
+}
+
+# Refuses (exit 2) a contest directory summary could not take, saying how to
+# get round it. Needs load_tasks first.
 check_contest_path() {
   local dir=$1
-  if [[ $dir =~ [[:space:][:cntrl:]] ]]; then
-    die "the contest directory ${dir@Q} holds a blank or a control byte, where summary would" \
-      "split its parameter; grade through a symbolic link whose path holds none, for" \
-      "instance: ln -s ${dir@Q} /tmp/contest, then give /tmp/contest"
-  fi
-  if [ "${#dir}" -gt 243 ]; then
-    die "the contest directory's path is longer than 243 bytes, which summary cannot take;" \
-      "grade through a shorter symbolic link, for instance: ln -s ${dir@Q} /tmp/contest"
-  fi
+  summary_dir_fault "$dir"
+  case $REPLY in
+    blank)
+      die "the contest directory ${dir@Q} holds a blank or a control byte, where summary would" \
+        "split its parameter; grade through a symbolic link whose path holds none, for" \
+        "instance: ln -s ${dir@Q} /tmp/contest, then give /tmp/contest"
+      ;;
+    long)
+      die "the contest directory's path is longer than $SUMMARY_DIR_MAX bytes, which summary cannot take;" \
+        "grade through a shorter symbolic link, for instance: ln -s ${dir@Q} /tmp/contest"
+      ;;
+  esac
 }
 
 need_program() {
   [ -x "$1" ] && [ -f "$1" ] || die "no program $1$BUILD_HINT"
 }
 
-# Why a task name cannot be a file stem in the contest directory, or nothing.
-unsafe_task_name() {
-  local name=$1
-  if [ -z "$name" ]; then
-    echo "an empty task name"
-  elif [[ $name == */* ]]; then
-    echo "the task name \"$name\" holds a \"/\""
-  elif [[ $name == *..* ]]; then
-    echo "the task name \"$name\" holds \"..\""
-  elif [ "$name" = . ]; then
-    echo "the task name \".\" names the directory itself"
-  fi
-}
-
-# One integer token by the jury files' rules: optional sign, then decimal
-# digits or "$" and hexadecimal digits. Result in the variable int; fails on
-# anything else.
-read_int_token() {
-  local t=$1 sign=1
-  case $t in
-    -*) sign=-1 t=${t:1} ;;
-    +*) t=${t:1} ;;
-  esac
-  if [[ $t =~ ^[0-9]{1,9}$ ]]; then
-    int=$((sign * 10#$t))
-  elif [[ $t =~ ^\$0*[0-9A-Fa-f]{1,7}$ ]]; then
-    int=$((sign * 16#${t:1}))
-  else
-    return 1
-  fi
-}
-
-# Reads the task names of CONTESTDIR/verseny.dat into the array TASKS, and
-# the names their checkers are installed under into CHECKER_FILES, after
-# the validator has found the file sound (so every line ends in CR LF and the
-# layout is one value or row per line). Refuses (exit 2) otherwise.
+# Reads the tasks of CONTESTDIR/verseny.dat through driver-files, which
+# checks the file as the validator does and reads it with the tools' own
+# reader: the names into TASKS, their test and criterion counts into
+# TASK_TESTS and TASK_CRITERIA, the names their checkers are installed under
+# into CHECKER_FILES, and the longest contest directory summary takes into
+# SUMMARY_DIR_MAX. Refuses (exit 2) a file that is not sound.
 load_tasks() {
-  local contest=$1 file=$1/verseny.dat out rc=0
+  local contest=$1 file=$1/verseny.dat rc=0 fields=() i
   [ -f "$file" ] || die "no verseny.dat in $contest"
-  # Bash drops zero bytes from what it reads, so look for them first.
-  if ! tr -d '\000' <"$file" | cmp -s - "$file"; then
-    die "$file holds a zero byte; a task name with one cannot be a file name"
-  fi
-  out=$("$TOOLS_DIR/validator" contest "$file") || rc=$?
-  if [ "$rc" -ne 0 ]; then
-    printf '%s\n' "$out" >&2
-    die "$file is not sound (problems above); fix it before grading"
-  fi
-  TASKS=() CHECKER_FILES=()
-  local line lines=() n i at c why
-  while IFS= read -r line; do
-    lines+=("${line%$'\r'}")
-  done <"$file"
-  read -r line <<<"${lines[0]}"
-  read_int_token "$line" || die "$file: line 1: unreadable task count"
-  n=$int
-  at=1
-  for ((i = 1; i <= n; i++)); do
-    local name=${lines[at]}
-    read -r line <<<"${lines[at + 3]:-}"
-    read_int_token "$line" || die "$file: line $((at + 4)): unreadable criterion count"
-    c=$int
-    why=$(unsafe_task_name "$name")
-    [ -z "$why" ] || die "$file: line $((at + 1)): $why"
-    TASKS+=("$name")
-    checker_name "$name"
-    CHECKER_FILES+=("$REPLY")
-    at=$((at + 4 + c))
+  need_program "$TOOLS_DIR/driver-files"
+  # NUL-terminated fields, since a name may hold any other byte. The problems,
+  # if any, go to standard error.
+  mapfile -d '' -t fields < <("$TOOLS_DIR/driver-files" tasks "$contest")
+  wait "$!" || rc=$?
+  [ "$rc" -eq 0 ] || die "$file is not sound (problems above); fix it before grading"
+  [[ ${fields[0]:-} =~ ^[0-9]+$ && ${fields[1]:-} =~ ^[0-9]+$ ]] &&
+    [ "${#fields[@]}" -eq $((2 + 4 * fields[1])) ] ||
+    die "$TOOLS_DIR/driver-files gave no task list for $file"
+  SUMMARY_DIR_MAX=${fields[0]}
+  TASKS=() TASK_TESTS=() TASK_CRITERIA=() CHECKER_FILES=()
+  for ((i = 2; i < ${#fields[@]}; i += 4)); do
+    TASKS+=("${fields[i]}")
+    TASK_TESTS+=("${fields[i + 1]}")
+    TASK_CRITERIA+=("${fields[i + 2]}")
+    CHECKER_FILES+=("${fields[i + 3]}")
+  done
+}
+
+# The runner's exit codes, from its own table (runner --exit-codes), as
+# RUNNER_EXIT_RECORDED, RUNNER_EXIT_NO_PROGRAM, RUNNER_EXIT_USAGE,
+# RUNNER_EXIT_NOT_RECORDED, RUNNER_EXIT_NO_BOX and RUNNER_EXIT_INTERRUPTED.
+load_runner_exit_codes() {
+  local table name code
+  table=$("$TOOLS_DIR/runner" --exit-codes) || die "$TOOLS_DIR/runner lists no exit codes"
+  while read -r name code; do
+    [[ $name =~ ^[A-Z_]+$ && $code =~ ^[0-9]+$ ]] || die "$TOOLS_DIR/runner lists an exit code as \"$name $code\""
+    printf -v "RUNNER_EXIT_$name" '%s' "$code"
+  done <<<"$table"
+  for name in RECORDED NO_PROGRAM USAGE NOT_RECORDED NO_BOX INTERRUPTED; do
+    code=RUNNER_EXIT_$name
+    [ -n "${!code:-}" ] || die "$TOOLS_DIR/runner lists no exit code $name"
   done
 }
 
@@ -152,23 +141,6 @@ validate_task_data() {
     fi
   done
   return "$bad"
-}
-
-# The file name under which the checker of TASK is installed, in REPLY: the
-# task name, unless its last four characters begin with "." (the checker
-# would take them for an extension and drop them), then the task name and
-# ".exe".
-checker_name() {
-  REPLY=$1
-  if [ "${#REPLY}" -ge 4 ] && [ "${REPLY: -4:1}" = . ]; then
-    REPLY=$REPLY.exe
-  fi
-}
-
-# The same, printed.
-checker_file() {
-  checker_name "$1"
-  printf '%s\n' "$REPLY"
 }
 
 # Installs the program CHECKER into CONTESTDIR under the checker file name of
@@ -250,13 +222,16 @@ grade_contestant() {
       # Its lines, and stamp's before each test case, to standard output.
       "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" "$contest" "$task" "$contestant" || rc=$?
       case $rc in
-        0 | 2) ;; # 2: no program; the checker records that itself
-        4)
+        # No program: the checker records that itself.
+        "$RUNNER_EXIT_RECORDED" | "$RUNNER_EXIT_NO_PROGRAM") ;;
+        "$RUNNER_EXIT_NO_BOX")
           contestant_failed "the runner can set up no box here for $task (its message above)"
           ;;
-        3) contestant_failed "the runner could not run or record every test case of $task" \
-          "(its message above; XX in $contestant/$task.run)" ;;
-        130)
+        "$RUNNER_EXIT_NOT_RECORDED")
+          contestant_failed "the runner could not run or record every test case of $task" \
+            "(its message above; XX in $contestant/$task.run)"
+          ;;
+        "$RUNNER_EXIT_INTERRUPTED")
           contestant_failed "interrupted while running $task"
           exec 3>&-
           [ -z "$capture" ] || rm -f -- "$capture"
@@ -268,7 +243,11 @@ grade_contestant() {
   else
     printf '%s\n' "$label"
   fi
-  for task in "${TASKS[@]}"; do report_run_record "$task"; done
+  # Read anew after a run; else as read_run_reports may have read them first.
+  if [ "$run" -eq 1 ] || [ -z "${RUN_REPORTS[$contestant]+read}" ]; then
+    read_run_reports "$contestant"
+  fi
+  printf '%s' "${RUN_REPORTS[$contestant]}" >&2
 
   remove_stale_results
   for i in "${!TASKS[@]}"; do
@@ -319,21 +298,24 @@ flush_capture() {
   fi
 }
 
-# Names, on standard error, the test cases of TASK whose line in the run
-# record TASK.run (one JSON object a line) has a status other than OK. The
-# fields are found by name: a JSON string cannot hold '"status":' unescaped,
-# so no message can pass for one.
-# shellcheck disable=SC1007  # "bad=" is an empty one
-report_run_record() {
-  local task=$1 line bad= test status
-  [ -f "$task.run" ] || return 0
-  while IFS= read -r line || [ -n "$line" ]; do
-    [[ $line =~ \"test\":\ *([0-9]+) ]] || continue
-    test=${BASH_REMATCH[1]}
-    [[ $line =~ \"status\":\ *\"([A-Z]+)\" ]] || continue
-    status=${BASH_REMATCH[1]}
-    [ "$status" = OK ] || bad+="${bad:+, }$test $status"
-  done <"$task.run"
-  [ -z "$bad" ] ||
-    echo "$PROGRAM: $label: $task: test cases that did not end well: $bad (see $contestant/$task.run)" >&2
+# The lines that name, for each task of TASKS, the test cases whose run record
+# (CONTESTANTDIR/TASK.run) has a status other than OK, for every
+# CONTESTANTDIR given, into RUN_REPORTS (by directory). driver-files reads the
+# records, once for all the directories, and only when there is one.
+declare -A RUN_REPORTS=()
+read_run_reports() {
+  local dirs=("$@") d task any=0 fields=() i
+  for d in "${dirs[@]}"; do
+    RUN_REPORTS[$d]=
+    for task in "${TASKS[@]}"; do [ ! -f "$d/$task.run" ] || any=1; done
+  done
+  [ "$any" -eq 1 ] || return 0
+  mapfile -d '' -t fields < <("$TOOLS_DIR/driver-files" run-records "${#TASKS[@]}" "${TASKS[@]}" "${dirs[@]}")
+  wait "$!" || die "$TOOLS_DIR/driver-files could not read the run records"
+  for ((i = 0; i + 1 < ${#fields[@]}; i += 2)); do
+    [[ ${fields[i]} =~ ^[0-9]+$ ]] && [ "${fields[i]}" -lt "${#dirs[@]}" ] ||
+      die "$TOOLS_DIR/driver-files named no directory given"
+    d=${dirs[fields[i]]}
+    RUN_REPORTS[$d]+="$PROGRAM: ${d##*/}: ${fields[i + 1]}"$'\n'
+  done
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "runner/runner_exit.h"
 #include "runnerbox.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST(Runner, RecordsEachKindOfRun) {
     std::vector<std::string> options;
     std::string wantOutput;
     int32_t wantFlag;
+    const char* wantStatus = nullptr;  // the run record's, where given
   };
   const Case cases[] = {
       {"succeeds, lone LF becomes CR LF",
@@ -113,6 +115,27 @@ TEST(Runner, RecordsEachKindOfRun) {
          return s + "y\r";
        }(),
        -1},
+      // The bound counts the bytes stored: an output of exactly that many is
+      // whole, one more (here the CR that LF gains) is over it.
+      {"output of exactly the bound is kept whole",
+       "head -c 1000 /dev/zero | tr '\\0' x",
+       {"--max-output=1000"},
+       std::string(1000, 'x'),
+       0,
+       "OK"},
+      {"one byte past the bound once LF is CR LF is cut",
+       "head -c 999 /dev/zero | tr '\\0' x; echo",
+       {"--max-output=1000"},
+       std::string(999, 'x') + "\r",
+       -1,
+       "OL"},
+      // The output is read back from its file 64 KiB at a time: the CR ends
+      // the first read, the LF begins the next, and stays the CR's.
+      {"a CR LF split by the read-back chunks is not doubled",
+       "head -c 65535 /dev/zero | tr '\\0' x; printf '\\r\\n'",
+       {},
+       std::string(65535, 'x') + "\r\n",
+       0},
       {"a child holding the output does not hold the runner",
        "sleep 30 & echo done",
        {},
@@ -138,6 +161,12 @@ TEST(Runner, RecordsEachKindOfRun) {
     std::optional<TimeRecord> time = ReadTimeFile(f.contestant / "PELDA.st1");
     ASSERT_TRUE(time) << c.name;
     EXPECT_EQ(time->flag, c.wantFlag) << c.name;
+    if (c.wantStatus) {
+      const std::string record = ReadFile(f.contestant / "PELDA.run").value_or("");
+      EXPECT_NE(record.find(std::string("\"status\": \"") + c.wantStatus + "\""), std::string::npos)
+          << c.name << "\n"
+          << record;
+    }
     EXPECT_GE(time->ticks, 0) << c.name;
     EXPECT_LE(time->ticks, 18) << c.name;  // well under a second
   }
@@ -205,23 +234,30 @@ TEST(Runner, RefusesWhatItCannotRunSafely) {
     int wantExit;
   };
   const std::string good = "1\r\nPELDA\r\n1\r\n1\r\n1\r\n1\r\n";
+  constexpr int kUsage = tools::kRunnerUsage;
   const Case cases[] = {
-      {"no arguments", good, {}, 1},
-      {"unknown option", good, {"--sandbox", "contest", "PELDA", "contestant"}, 1},
-      {"grace below 50 ms", good, {"--grace-ms=10", "contest", "PELDA", "contestant"}, 1},
-      {"slash in the task argument", good, {"contest", "../PELDA", "contestant"}, 1},
+      {"no arguments", good, {}, kUsage},
+      {"unknown option", good, {"--sandbox", "contest", "PELDA", "contestant"}, kUsage},
+      {"grace below 50 ms", good, {"--grace-ms=10", "contest", "PELDA", "contestant"}, kUsage},
+      {"slash in the task argument", good, {"contest", "../PELDA", "contestant"}, kUsage},
       {"dots in the task name",
        "1\r\n..\r\n1\r\n1\r\n1\r\n1\r\n",
        {"contest", "..", "contestant"},
-       1},
-      {"unknown task", good, {"contest", "OTHER", "contestant"}, 1},
-      {"lines end in LF alone", "1\nPELDA\n1\n1\n1\n1\n", {"contest", "PELDA", "contestant"}, 1},
+       kUsage},
+      {"unknown task", good, {"contest", "OTHER", "contestant"}, kUsage},
+      {"lines end in LF alone",
+       "1\nPELDA\n1\n1\n1\n1\n",
+       {"contest", "PELDA", "contestant"},
+       kUsage},
       {"time limit no number",
        "1\r\nPELDA\r\n1,5\r\n1\r\n1\r\n1\r\n",
        {"contest", "PELDA", "contestant"},
-       1},
-      {"21 test cases", "1\r\nPELDA\r\n1\r\n21\r\n0\r\n", {"contest", "PELDA", "contestant"}, 1},
-      {"no program", good, {"contest", "PELDA", "contestant"}, 2},
+       kUsage},
+      {"21 test cases",
+       "1\r\nPELDA\r\n1\r\n21\r\n0\r\n",
+       {"contest", "PELDA", "contestant"},
+       kUsage},
+      {"no program", good, {"contest", "PELDA", "contestant"}, tools::kRunnerNoProgram},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -236,6 +272,62 @@ TEST(Runner, RefusesWhatItCannotRunSafely) {
   }
 }
 
+// Bad use is 2, as for every tool, and `--exit-codes` lists the table the
+// callers go by.
+TEST(Runner, ExitCodesAreTheTable) {
+  Fixture f;
+  EXPECT_EQ(f.Run({}).exitCode, 2);
+  std::string table;
+  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes)
+    table += std::string(e.name) + " " + std::to_string(e.code) + "\n";
+  const blackbox::RunResult r = f.Run({"--exit-codes"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, table);
+}
+
+// Each numeric option at its lowest allowed value is taken, one below is
+// bad use. Without the box: what is tested is the option parser, not whether
+// a box of 4 MiB or one process can run a program.
+TEST(Runner, TakesEachNumericOptionAtItsLowestAndRefusesOneBelow) {
+  struct Case {
+    const char* option;
+    const char* lowest;
+    const char* below;
+  };
+  const Case cases[] = {
+      {"--cpu-ms", "1", "0"},
+      {"--wall-ms", "1", "0"},
+      {"--grace-ms", "50", "49"},
+      {"--max-output", "0", "-1"},
+      {"--memory", "4194304", "4194303"},
+      {"--processes", "1", "0"},
+      {"--scratch", "4096", "4095"},
+      {"--open-files", "8", "7"},
+  };
+  for (const Case& c : cases) {
+    for (const char* value : {c.lowest, c.below}) {
+      const std::string option = std::string(c.option) + "=" + value;
+      Fixture f;
+      WriteContest(f.contest, "PELDA", "1", 1);
+      WriteProgram(f.contestant / "PELDA.exe", "exit 0");
+      blackbox::RunResult r = blackbox::Run(
+          "/bin/sh", {.cwd = f.tmp.path(),
+                      .args = {"-c", "exec \"$0\" \"$@\" 2>&1", kRunner.string(), "--no-sandbox",
+                               option, "contest", "PELDA", "contestant"}});
+      const bool refused = r.out.find("usage: runner") != std::string::npos;
+      if (value == c.lowest) {
+        EXPECT_EQ(r.exitCode, 0) << option << "\n" << r.out;
+        EXPECT_FALSE(refused) << option << "\n" << r.out;
+        EXPECT_TRUE(fs::exists(f.contestant / "PELDA.run")) << option;
+      } else {
+        EXPECT_EQ(r.exitCode, tools::kRunnerUsage) << option << "\n" << r.out;
+        EXPECT_TRUE(refused) << option << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(f.contestant / "PELDA.run")) << option;
+      }
+    }
+  }
+}
+
 TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
   SKIP_WITHOUT_BOX();
   Fixture f;
@@ -244,7 +336,7 @@ TEST(Runner, MissingTestInputSkipsOnlyThatTestCaseAndLeavesNoTimeFile) {
   WriteFile(f.contestant / "PELDA.st2", std::string(8, '\0'));  // from an earlier run
   WriteProgram(f.contestant / "PELDA.exe", "cat");
   blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
-  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNotRecorded) << r.out;
   EXPECT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
   EXPECT_FALSE(fs::exists(f.contestant / "PELDA.st2"));
   EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki2"));
@@ -285,7 +377,7 @@ TEST(Runner, WritesOneRecordLinePerTestCase) {
   WriteProgram(f.contestant / "PELDA.exe",
                "read t; case $t in 2*) exit 3;; 3*) kill -SEGV $$;; esac; echo ok");
   blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
-  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_EQ(r.exitCode, tools::kRunnerNotRecorded) << r.out;
   std::optional<std::string> record = ReadFile(f.contestant / "PELDA.run");
   ASSERT_TRUE(record);
   const std::vector<std::string> lines = Lines(*record);

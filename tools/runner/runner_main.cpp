@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "common/runrecord.h"
 #include "common/seconds.h"
 #include "runner/programrun.h"
+#include "runner/runner_exit.h"
 #include "runner/sandbox.h"
 #include "runner/timefile.h"
 
@@ -31,11 +33,12 @@ namespace fs = std::filesystem;
 using tools::RunEnding;
 using tools::RunStatus;
 
-constexpr int kExitUsage = 1;       // bad arguments, or verseny.dat cannot serve
-constexpr int kExitNoProgram = 2;   // the contestant has no program for the task
-constexpr int kExitTestFailed = 3;  // a test case could not be run or recorded
-constexpr int kExitNoSandbox = 4;   // no box can be set up here
-constexpr int kExitInterrupted = 130;
+// The runner's table of exit codes (runner_exit.h), by the names used here.
+constexpr int kExitUsage = tools::kRunnerUsage;
+constexpr int kExitNoProgram = tools::kRunnerNoProgram;
+constexpr int kExitTestFailed = tools::kRunnerNotRecorded;
+constexpr int kExitNoSandbox = tools::kRunnerNoBox;
+constexpr int kExitInterrupted = tools::kRunnerInterrupted;
 
 // 16 MiB: several thousand times a test output of this task, small enough
 // for many contestants on one disk.
@@ -98,10 +101,29 @@ void Usage(std::ostream& out) {
          "  --bwrap=PATH       the bwrap program (default /usr/bin/bwrap, else from PATH)\n"
          "  --no-sandbox       run the program directly, as you, in CONTESTANTDIR, timed by\n"
          "                     the wall clock: NO isolation at all\n"
-         "\n"
-         "Exit codes: 0 every test case recorded, 1 bad arguments or verseny.dat,\n"
-         "2 no program, 3 a test case could not be run or recorded, 4 no box can be set\n"
-         "up here, 130 interrupted.\n";
+         "  --exit-codes       list the exit codes below, NAME CODE a line, and end\n"
+         "\n";
+  // The exit codes from their table, filled into lines of at most 80 bytes.
+  std::string words;
+  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes)
+    words += (words.empty() ? "" : ", ") + std::to_string(e.code) + " " + std::string(e.meaning);
+  std::string text = "Exit codes:";
+  std::size_t lineStart = 0;
+  for (std::size_t at = 0; at < words.size();) {
+    const std::size_t end = std::min(words.find(' ', at), words.size());
+    const std::size_t width = text.size() - lineStart + 1 + (end - at);
+    text += width > 80 ? "\n" : " ";
+    if (width > 80) lineStart = text.size();
+    text.append(words, at, end - at);
+    at = end + 1;
+  }
+  out << text << ".\n";
+}
+
+// The table for the drivers: "NAME CODE" a line.
+void ListExitCodes(std::ostream& out) {
+  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes)
+    out << e.name << " " << e.code << "\n";
 }
 
 std::optional<int64_t> ParseCount(std::string_view text) {
@@ -135,7 +157,7 @@ std::optional<std::string> ValueOf(std::string_view name, int argc, char** argv,
   return std::nullopt;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv, bool& help) {
+std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& listCodes) {
   Options o;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
@@ -153,6 +175,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help) {
     try {
       if (a == "--help" || a == "-h") {
         help = true;
+        return std::nullopt;
+      } else if (a == "--exit-codes") {
+        listCodes = true;
         return std::nullopt;
       } else if (a == "--raw") {
         o.raw = true;
@@ -479,7 +504,12 @@ void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
 
 int main(int argc, char** argv) {
   bool help = false;
-  std::optional<Options> parsed = ParseOptions(argc, argv, help);
+  bool listCodes = false;
+  std::optional<Options> parsed = ParseOptions(argc, argv, help, listCodes);
+  if (listCodes) {
+    ListExitCodes(std::cout);
+    return 0;
+  }
   if (!parsed) {
     Usage(help ? std::cout : std::cerr);
     return help ? 0 : kExitUsage;
@@ -629,5 +659,5 @@ int main(int argc, char** argv) {
     if (tools::stopRequested) return kExitInterrupted;
   }
   std::cout.flush();
-  return allRecorded ? 0 : kExitTestFailed;
+  return allRecorded ? tools::kRunnerRecorded : kExitTestFailed;
 }

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/runrecordread.h"
+#include "common/runrecord.h"
 #include "common/textdecode.h"
 
 namespace tools {

@@ -309,4 +309,9 @@ std::vector<std::string> ValidateContestFile(JuryReader& in, const std::string& 
   return problems;
 }
 
+std::string ProblemCount(std::size_t problems) {
+  if (problems == 0) return "no problems";
+  return std::to_string(problems) + (problems == 1 ? " problem" : " problems");
+}
+
 }  // namespace tools

@@ -33,4 +33,7 @@ std::vector<std::string> ValidateReference(JuryReader& in, const std::string& fi
 // criteria, one line of T points per criterion, each in -32768..32767.
 std::vector<std::string> ValidateContestFile(JuryReader& in, const std::string& fileName);
 
+// The validator's last line: "no problems", "1 problem" or "N problems".
+std::string ProblemCount(std::size_t problems);
+
 }  // namespace tools

@@ -107,10 +107,6 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (report.unreadable) return kExitUsage;
-  if (report.problems > 0) {
-    std::cout << report.problems << (report.problems == 1 ? " problem\n" : " problems\n");
-    return kExitProblems;
-  }
-  std::cout << "no problems\n";
-  return 0;
+  std::cout << tools::ProblemCount(static_cast<std::size_t>(report.problems)) << "\n";
+  return report.problems > 0 ? kExitProblems : 0;
 }

@@ -1,0 +1,140 @@
+// driver-files: what the driver scripts need from the jury's and the
+// contestants' files, read by the tools' own readers, so that bash holds no
+// rule about those files. Names reach the scripts as NUL-terminated fields:
+// a task name may hold any byte but NUL and "/", a directory any but NUL.
+#include <charconv>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/contestreader.h"
+#include "common/runrecord.h"
+#include "common/runrecordread.h"
+#include "harness/startup.h"
+#include "summary/contest.h"
+#include "validator/validator.h"
+
+namespace {
+
+constexpr int kExitProblems = 1;
+constexpr int kExitUsage = 2;
+
+void Usage(std::ostream& out) {
+  out << "usage: driver-files tasks CONTESTDIR\n"
+         "       driver-files run-records N TASK... CONTESTANTDIR...\n"
+         "\n"
+         "For the driver scripts: every field written ends in a NUL byte.\n"
+         "tasks:       checks CONTESTDIR/verseny.dat as `validator contest` does (its\n"
+         "             problems on standard error, then exit code 1); when it is sound\n"
+         "             writes the longest contest directory path summary takes, the\n"
+         "             number of tasks and, per task, its name, test count, criterion\n"
+         "             count and the file name its checker is installed under.\n"
+         "run-records: for the N tasks and each CONTESTANTDIR (numbered from 0), writes\n"
+         "             for every run record CONTESTANTDIR/TASK.run that names test cases\n"
+         "             whose status is not OK the directory's number and a line naming\n"
+         "             them.\n"
+         "Exit code 0, 1 as above, 2 on bad arguments or a verseny.dat that cannot be\n"
+         "opened.\n";
+}
+
+void Field(std::string_view s) {
+  std::cout.write(s.data(), static_cast<std::streamsize>(s.size())).put('\0');
+}
+
+int Tasks(const std::string& dir) {
+  const std::string path = dir + "/" + std::string(summary::kContestFileName);
+  int openErrno = 0;
+  std::unique_ptr<tools::JuryReader> in = tools::JuryReader::Open(path, openErrno);
+  if (!in) {
+    std::cerr << path << ": cannot be opened\n";
+    return kExitUsage;
+  }
+  const std::vector<std::string> problems = tools::ValidateContestFile(*in, path);
+  if (!problems.empty()) {
+    for (const std::string& p : problems) std::cerr << path << ": " << p << "\n";
+    std::cerr << tools::ProblemCount(problems.size()) << "\n";
+    return kExitProblems;
+  }
+  // Read again from the start, as the checker reads it.
+  in = tools::JuryReader::Open(path, openErrno);
+  if (!in) {
+    std::cerr << path << ": cannot be opened\n";
+    return kExitUsage;
+  }
+  const tools::ContestFile contest = tools::ReadContestFile(*in);
+  Field(std::to_string(summary::kContestDirMax));
+  Field(std::to_string(contest.entries.size()));
+  for (const tools::ContestEntry& e : contest.entries) {
+    Field(e.name);
+    Field(std::to_string(e.testCount));
+    Field(std::to_string(e.criterionCount));
+    Field(harness::CheckerFileName(e.name));
+  }
+  return 0;
+}
+
+// The test cases of one run record whose status is not OK, as "2 TO, 4 SG";
+// empty when there are none or no record. Lines that are no record are
+// passed over: the record tells what it can.
+std::string NotOk(const std::string& path) {
+  // A record names the test cases that were run, whatever verseny.dat says now.
+  const tools::RunRecords records = tools::ReadRunRecords(path, tools::kMaxTests);
+  std::string bad;
+  for (const std::optional<tools::RunRecord>& r : records.byTest) {
+    if (!r || r->status == tools::StatusCode(tools::RunStatus::kOk)) continue;
+    if (!bad.empty()) bad += ", ";
+    bad += std::to_string(r->test);
+    bad += ' ';
+    bad += r->status;
+  }
+  return bad;
+}
+
+int RunRecords(const std::vector<std::string>& args) {
+  std::size_t tasks = 0;
+  const std::string& count = args.empty() ? "" : args[0];
+  auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), tasks);
+  if (args.empty() || ec != std::errc() || end != count.data() + count.size() ||
+      tasks > args.size() - 1) {
+    Usage(std::cerr);
+    return kExitUsage;
+  }
+  const std::size_t firstDir = 1 + tasks;
+  for (std::size_t d = firstDir; d < args.size(); ++d) {
+    for (std::size_t t = 1; t < firstDir; ++t) {
+      const std::string path = args[d] + "/" + args[t] + ".run";
+      const std::string bad = NotOk(path);
+      if (bad.empty()) continue;
+      Field(std::to_string(d - firstDir));
+      Field(args[t] + ": test cases that did not end well: " + bad + " (see " + path + ")");
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  int rc = kExitUsage;
+  if (args.size() == 1 && args[0] == "--help") {
+    Usage(std::cout);
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "tasks") {
+    rc = Tasks(args[1]);
+  } else if (!args.empty() && args[0] == "run-records") {
+    rc = RunRecords({args.begin() + 1, args.end()});
+  } else {
+    Usage(std::cerr);
+    return kExitUsage;
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "driver-files: cannot write to standard output\n";
+    return kExitUsage;
+  }
+  return rc;
+}

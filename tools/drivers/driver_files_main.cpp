@@ -11,7 +11,6 @@
 
 #include "common/contestreader.h"
 #include "common/runrecord.h"
-#include "common/runrecordread.h"
 #include "harness/startup.h"
 #include "summary/contest.h"
 #include "validator/validator.h"

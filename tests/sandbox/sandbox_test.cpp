@@ -414,6 +414,28 @@ TEST(Sandbox, ATimedOutRunRecordsMoreThanTheLimitWhateverKilledIt) {
   }
 }
 
+// Without control groups the CPU time is limited per process in whole
+// seconds, the limit plus the grace rounded up (here 1 s + 0.2 s, held as
+// 2 s): no program is ended before the limit plus the grace. One of 1.5 s
+// ends by itself, its 27 ticks the checker's to judge; one that would run
+// on is ended, TO.
+TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
+  SKIP_WITHOUT_BOX();
+  for (const auto& [order, wantStatus] : {std::pair{"spin 1500", "OK"}, {"spin 5000", "TO"}}) {
+    Box b;
+    b.Orders({order}, "1");
+    // The guard only keeps a hung run from hanging the test: under load the
+    // CPU time may take far longer on the wall clock.
+    blackbox::RunResult r = b.Run({"--cgroups=none", "--wall-ms=60000"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(b.Record().size(), 1u);
+    const std::string line = b.Record()[0];
+    EXPECT_EQ(Field(line, "status"), wantStatus) << line;
+    EXPECT_GE(Number(line, "cpu_s"), 1.2) << line;
+    EXPECT_GE(Number(line, "ticks"), 22) << line;  // round(1.2 x 91 / 5) = 22
+  }
+}
+
 TEST(Sandbox, TicksCountTheCpuTimeOfTheWholeTree) {
   SKIP_WITHOUT_BOX();
   Box b;

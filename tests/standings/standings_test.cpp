@@ -188,20 +188,28 @@ TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {
   }
   EXPECT_EQ(rows, 6);
 
-  // A report that says otherwise than its grade files.
-  std::string report = Read(root() / "anna/EREDMENY.TXT");
-  std::size_t at = report.find("= 66\r\n");
-  ASSERT_NE(at, std::string::npos);
-  report.replace(at, 6, "= 65\r\n");
-  blackbox::WriteFile(root() / "anna/EREDMENY.TXT", report);
-  Result bad = Standings(root(), With({"--text", "t.txt"}, Args()));
-  EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_NE(bad.out.find("standings: anna: EREDMENY.TXT says 65 of 66, the grade files give 66 "
-                         "of 66"),
-            std::string::npos)
-      << bad.out;
-  std::string text = Read(root() / "t.txt");
-  EXPECT_NE(text.find("\n   -  anna "), std::string::npos) << text;
+  // A report that says otherwise than its grade files: its total, or its
+  // maximum by one point.
+  const std::string good = Read(root() / "anna/EREDMENY.TXT");
+  const struct {
+    std::string from, to, want;
+  } cases[] = {
+      {"= 66\r\n", "= 65\r\n", "says 65 of 66, the grade files give 66 of 66"},
+      {"Max.( 66)", "Max.( 65)", "says 66 of 65, the grade files give 66 of 66"},
+  };
+  for (const auto& c : cases) {
+    std::string report = good;
+    std::size_t at = report.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    report.replace(at, c.from.size(), c.to);
+    blackbox::WriteFile(root() / "anna/EREDMENY.TXT", report);
+    Result bad = Standings(root(), With({"--text", "t.txt"}, Args()));
+    EXPECT_EQ(bad.exitCode, 1) << c.to;
+    EXPECT_NE(bad.out.find("standings: anna: EREDMENY.TXT " + c.want), std::string::npos)
+        << bad.out;
+    std::string text = Read(root() / "t.txt");
+    EXPECT_NE(text.find("\n   -  anna "), std::string::npos) << c.to << "\n" << text;
+  }
 }
 
 TEST_F(Example, ReportsReadInUtf8ByOrigin) {

@@ -51,6 +51,7 @@ TEST(TicksFromNanos, RoundsToNearestHalfUp) {
       {54'945'054, 1},      // just under one tick
       {1'000'000'000, 18},  // 18.2
       {1'500'000'000, 27},  // 27.3
+      {2'500'000'000, 46},  // 45.5 exactly: a half rounds up
       {9'000'000'000'000'000'000, 2147483647},
   };
   for (const Case& c : cases) EXPECT_EQ(TicksFromNanos(c.nanos), c.want) << c.nanos;

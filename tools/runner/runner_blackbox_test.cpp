@@ -84,6 +84,7 @@ TEST(Runner, RecordsEachKindOfRun) {
     std::vector<std::string> options;
     std::string wantOutput;
     int32_t wantFlag;
+    const char* wantStatus = nullptr;  // the run record's, where given
   };
   const Case cases[] = {
       {"succeeds, lone LF becomes CR LF",
@@ -114,6 +115,27 @@ TEST(Runner, RecordsEachKindOfRun) {
          return s + "y\r";
        }(),
        -1},
+      // The bound counts the bytes stored: an output of exactly that many is
+      // whole, one more (here the CR that LF gains) is over it.
+      {"output of exactly the bound is kept whole",
+       "head -c 1000 /dev/zero | tr '\\0' x",
+       {"--max-output=1000"},
+       std::string(1000, 'x'),
+       0,
+       "OK"},
+      {"one byte past the bound once LF is CR LF is cut",
+       "head -c 999 /dev/zero | tr '\\0' x; echo",
+       {"--max-output=1000"},
+       std::string(999, 'x') + "\r",
+       -1,
+       "OL"},
+      // The output is read back from its file 64 KiB at a time: the CR ends
+      // the first read, the LF begins the next, and stays the CR's.
+      {"a CR LF split by the read-back chunks is not doubled",
+       "head -c 65535 /dev/zero | tr '\\0' x; printf '\\r\\n'",
+       {},
+       std::string(65535, 'x') + "\r\n",
+       0},
       {"a child holding the output does not hold the runner",
        "sleep 30 & echo done",
        {},
@@ -139,6 +161,12 @@ TEST(Runner, RecordsEachKindOfRun) {
     std::optional<TimeRecord> time = ReadTimeFile(f.contestant / "PELDA.st1");
     ASSERT_TRUE(time) << c.name;
     EXPECT_EQ(time->flag, c.wantFlag) << c.name;
+    if (c.wantStatus) {
+      const std::string record = ReadFile(f.contestant / "PELDA.run").value_or("");
+      EXPECT_NE(record.find(std::string("\"status\": \"") + c.wantStatus + "\""), std::string::npos)
+          << c.name << "\n"
+          << record;
+    }
     EXPECT_GE(time->ticks, 0) << c.name;
     EXPECT_LE(time->ticks, 18) << c.name;  // well under a second
   }
@@ -322,6 +350,51 @@ TEST(Runner, ABoxConfigurationItCannotUseIsBadUseNamingFileLineAndKey) {
     EXPECT_NE(r.out.find(c.wantMessage), std::string::npos) << c.name << "\n" << r.out;
     EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki1")) << c.name;
     EXPECT_FALSE(fs::exists(f.contestant / "PELDA.run")) << c.name;
+  }
+}
+
+// Each numeric option at its lowest allowed value is taken, one below is
+// bad use. Without the box: what is tested is the option parser, not whether
+// a box of 4 MiB or one process can run a program.
+TEST(Runner, TakesEachNumericOptionAtItsLowestAndRefusesOneBelow) {
+  struct Case {
+    const char* option;
+    const char* lowest;
+    const char* below;
+  };
+  const Case cases[] = {
+      {"--cpu-ms", "1", "0"},
+      {"--wall-ms", "1", "0"},
+      {"--grace-ms", "50", "49"},
+      {"--max-output", "0", "-1"},
+      {"--memory", "4194304", "4194303"},
+      {"--processes", "1", "0"},
+      {"--scratch", "4096", "4095"},
+      {"--open-files", "8", "7"},
+  };
+  for (const Case& c : cases) {
+    for (const char* value : {c.lowest, c.below}) {
+      const std::string option = std::string(c.option) + "=" + value;
+      Fixture f;
+      WriteContest(f.contest, "PELDA", "1", 1);
+      WriteProgram(f.contestant / "PELDA.exe", "exit 0");
+      blackbox::RunResult r = blackbox::Run(
+          "/bin/sh", {.cwd = f.tmp.path(),
+                      .args = {"-c", "exec \"$0\" \"$@\" 2>&1", kRunner.string(), "--no-sandbox",
+                               option, "contest", "PELDA", "contestant"}});
+      const bool refused = r.out.find("usage: runner") != std::string::npos;
+      if (value == c.lowest) {
+        EXPECT_EQ(r.exitCode, 0) << option << "\n" << r.out;
+        EXPECT_FALSE(refused) << option << "\n" << r.out;
+        EXPECT_TRUE(fs::exists(f.contestant / "PELDA.run")) << option;
+      } else {
+        // Bad use: an exit code other than 0 and the usage, whatever number
+        // bad use has.
+        EXPECT_NE(r.exitCode, 0) << option << "\n" << r.out;
+        EXPECT_TRUE(refused) << option << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(f.contestant / "PELDA.run")) << option;
+      }
+    }
   }
 }
 

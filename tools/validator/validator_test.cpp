@@ -134,6 +134,16 @@ TEST(ValidateContestFile, GoodAndBadData) {
   const Case cases[] = {
       {"good", "1\r\n" + entry, {}},
       {"good, two tasks", "2\r\n" + entry + "masik\r\n2\r\n1\r\n1\r\n-32768\r\n", {}},
+      {"every count at its upper limit: 5 tasks of 15 test cases and 5 criteria",
+       [] {
+         std::string full = "5\r\n";
+         for (const char* name : {"A", "B", "C", "D", "E"}) {
+           full += std::string(name) + "\r\n1\r\n15\r\n5\r\n";
+           for (int k = 0; k < 5; ++k) full += "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n";
+         }
+         return full;
+       }(),
+       {}},
       {"lf only",
        "1\nPELDA\n1\n1\n1\n1\n",
        {"line 1: the line ends in LF alone, which ends no line for the checker",

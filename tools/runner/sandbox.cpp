@@ -597,6 +597,9 @@ void BoxRun::Watch() {
     pollfd p[2] = {{f_.report[0], POLLIN, 0}, {f_.err[0], POLLIN, 0}};
     poll(p, 2, kPollMillis);
   }
+  // An interrupt, or a box that would not take the start byte, ends the
+  // run here too.
+  if (end_ == 0) end_ = NowNanos();
   EndBox();
 }
 

@@ -626,6 +626,8 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
     EXPECT_EQ(Field(record[i], "status"), "OK") << record[i];
   EXPECT_EQ(Field(record.back(), "status"), "XX") << record.back();
   EXPECT_EQ(Field(record.back(), "message"), "interrupted") << record.back();
+  // The time it ran until the interrupt, not a negative span shown as none.
+  EXPECT_NE(Field(record.back(), "wall_s"), "0.000") << record.back();
   const std::string st = "PELDA.st" + Field(record.back(), "suffix");
   EXPECT_FALSE(fs::exists(b.contestant / st)) << st;
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki3"));

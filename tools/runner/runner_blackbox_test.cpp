@@ -2,6 +2,7 @@
 // contestants' programs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -283,6 +284,94 @@ TEST(Runner, ExitCodesAreTheTable) {
   const blackbox::RunResult r = f.Run({"--exit-codes"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, table);
+}
+
+// The runner's standard error joined to its standard output.
+blackbox::RunResult RunJoined(Fixture& f, std::vector<std::string> args,
+                              blackbox::RunOptions extra = {}) {
+  extra.cwd = f.tmp.path();
+  extra.args = {"-c", "exec \"$0\" \"$@\" 2>&1", kRunner.string()};
+  extra.args.insert(extra.args.end(), args.begin(), args.end());
+  return blackbox::Run("/bin/sh", extra);
+}
+
+TEST(Runner, RunsEachBoxAsAUserOfTheBoxConfigurationGiven) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "not root: only as root does the runner start each box as a user of the "
+                    "configured range (CI runs as root)";
+  SKIP_WITHOUT_BOX();
+  // Far from the default range, 60000..60999, which other runners may use meanwhile.
+  constexpr unsigned kFirst = 64200;
+  constexpr unsigned kBoxes = 8;
+  for (const char* how : {"--box-config", "GRADING_BOX_CONFIG"}) {
+    Fixture f;
+    WriteContest(f.contest, "PELDA", "1", 1);
+    WriteProgram(f.contestant / "PELDA.exe", "id -u; id -g; id -G");
+    const fs::path locks = f.tmp / "locks";  // made by the runner
+    const fs::path config = f.tmp / "box.conf";
+    WriteFile(config, "# a test's own boxes\nfirst_uid = " + std::to_string(kFirst) + "\nboxes = " +
+                          std::to_string(kBoxes) + "\nlock_dir = " + locks.string() + "\n");
+    const bool byOption = std::string(how) == "--box-config";
+    blackbox::RunOptions extra;
+    if (!byOption) extra.env = {{"GRADING_BOX_CONFIG", config.string()}};
+    std::vector<std::string> args = {"contest", "PELDA", "contestant"};
+    if (byOption) args.insert(args.begin(), "--box-config=" + config.string());
+    blackbox::RunResult r = RunJoined(f, args, extra);
+    ASSERT_EQ(r.exitCode, 0) << how << "\n" << r.out;
+    const std::string out = ReadFile(f.contestant / "PELDA.ki1").value_or("");
+    const unsigned uid = static_cast<unsigned>(std::strtoul(out.c_str(), nullptr, 10));
+    ASSERT_GE(uid, kFirst) << how << ": " << out;
+    ASSERT_LT(uid, kFirst + kBoxes) << how << ": " << out;
+    // Its group of the same number, and no other.
+    const std::string id = std::to_string(uid);
+    EXPECT_EQ(out, id + "\r\n" + id + "\r\n" + id + "\r\n") << how;
+    EXPECT_TRUE(fs::exists(locks / ("box-" + std::to_string(uid - kFirst) + ".lock"))) << how;
+  }
+}
+
+TEST(Runner, ABoxConfigurationItCannotUseIsBadUseNamingFileLineAndKey) {
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 1);
+  WriteProgram(f.contestant / "PELDA.exe", "exit 0");
+  const std::vector<std::string> task = {"contest", "PELDA", "contestant"};
+  // The runner's exit code for bad use, whatever its number.
+  const int badUse = RunJoined(f, {"--no-such-option", "contest", "PELDA", "contestant"}).exitCode;
+  ASSERT_NE(badUse, 0);
+  const fs::path bad = f.tmp / "bad.conf";
+  WriteFile(bad, "first_uid = 64200\nboxes = many\n");
+  const std::string missing = (f.tmp / "missing.conf").string();
+  const std::string badValue =
+      "runner: " + bad.string() + ": line 2: boxes: \"many\" is not a number of boxes";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::optional<std::string> variable;
+    std::string wantMessage;
+  };
+  const Case cases[] = {
+      {"a bad value, by option", {"--box-config=" + bad.string()}, std::nullopt, badValue},
+      {"a bad value, by the variable", {}, bad.string(), badValue},
+      {"a missing file, by option",
+       {"--box-config", missing},
+       std::nullopt,
+       "runner: cannot read the box configuration " + missing},
+      {"a missing file, by the variable",
+       {},
+       missing,
+       "runner: cannot read the box configuration " + missing},
+      {"the option before the variable", {"--box-config=" + bad.string()}, missing, badValue},
+  };
+  for (const Case& c : cases) {
+    blackbox::RunOptions extra;
+    if (c.variable) extra.env = {{"GRADING_BOX_CONFIG", *c.variable}};
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), task.begin(), task.end());
+    blackbox::RunResult r = RunJoined(f, args, extra);
+    EXPECT_EQ(r.exitCode, badUse) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.wantMessage), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki1")) << c.name;
+    EXPECT_FALSE(fs::exists(f.contestant / "PELDA.run")) << c.name;
+  }
 }
 
 // Each numeric option at its lowest allowed value is taken, one below is

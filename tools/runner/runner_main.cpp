@@ -67,6 +67,7 @@ struct Options {
   int64_t openFiles = kDefaultOpenFiles;
   tools::CgroupChoice cgroups = tools::CgroupChoice::kAuto;
   std::string bwrap;
+  std::string boxConfig;  // default: $GRADING_BOX_CONFIG, else /etc/grading/box.conf
   std::string stamp;
   std::string contestDir;
   std::string taskName;
@@ -99,6 +100,8 @@ void Usage(std::ostream& out) {
          "  --stamp PATH       run `PATH - t` before test case t (a progress line)\n"
          "  --cgroups=WHICH    auto (default), v1, v2 or none: which control groups to use\n"
          "  --bwrap=PATH       the bwrap program (default /usr/bin/bwrap, else from PATH)\n"
+         "  --box-config=FILE  the box users and lock directory (default $GRADING_BOX_CONFIG,\n"
+         "                     else /etc/grading/box.conf where it exists)\n"
          "  --no-sandbox       run the program directly, as you, in CONTESTANTDIR, timed by\n"
          "                     the wall clock: NO isolation at all\n"
          "  --exit-codes       list the exit codes below, NAME CODE a line, and end\n"
@@ -207,6 +210,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& lis
         }
       } else if (std::optional<std::string> b = ValueOf("--bwrap", argc, argv, i)) {
         o.bwrap = *b;
+      } else if (std::optional<std::string> c = ValueOf("--box-config", argc, argv, i)) {
+        if (c->empty()) return std::nullopt;
+        o.boxConfig = *c;
       } else if (std::optional<std::string> s = ValueOf("--stamp", argc, argv, i)) {
         o.stamp = *s;
       } else if (a.starts_with("-")) {
@@ -515,6 +521,17 @@ int main(int argc, char** argv) {
     return help ? 0 : kExitUsage;
   }
   Options& o = *parsed;
+  // The machine's box users and lock directory: a file it cannot use is bad use.
+  tools::BoxConfig boxConfig;
+  if (o.sandbox) {
+    std::string error;
+    std::optional<tools::BoxConfig> loaded = tools::LoadBoxConfig(o.boxConfig, error);
+    if (!loaded) {
+      std::cerr << "runner: " << error << "\n";
+      return kExitUsage;
+    }
+    boxConfig = *loaded;
+  }
   tools::InstallStopHandlers();
 
   const std::string contestPath = o.contestDir + "/verseny.dat";
@@ -585,7 +602,7 @@ int main(int argc, char** argv) {
     box.name = entry->name + ".exe";
     box.dropUser = root;
     std::string error;
-    if (root && !lease.Acquire(error)) {
+    if (root && !lease.Acquire(boxConfig, error)) {
       std::cerr << "runner: cannot take a box: " << error << "\n";
       return kExitNoSandbox;
     }

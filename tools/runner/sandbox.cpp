@@ -1,3 +1,103 @@
+// How the box works (theory of operation)
+//
+// RunInBox makes a fresh box for each test case and takes it down again:
+// SetUp makes the control group and the descriptors and starts bwrap, Watch
+// follows the box until the program ends or a limit is hit and then ends
+// every process of it, Account reads what was used and says how it ended.
+//
+// Who runs. As root, the runner takes one box number N for its whole run
+// (BoxLease): the lowest N < boxes (BoxConfig, boxconfig.h: the machine's
+// box.conf, else 60000, 1000 boxes, /run/grading) whose uid first_uid + N has
+// no passwd and no group entry and whose lock_dir/box-N.lock (made 0600, never
+// through a symlink; one it cannot open is an error) it can flock at once. The
+// lock lasts until the runner exits: runners sharing the lock directory never
+// share a box user. StartBox, in the forked child, drops to uid = gid =
+// first_uid + N, no supplementary groups, sets no_new_privs and execs bwrap
+// with an empty environment: bwrap runs unprivileged (a setuid bwrap too, under
+// no_new_privs) and the program has that uid and gid, on the host and inside,
+// with no capability in any namespace. Not root, the runner takes no box
+// number: the box runs as the caller, without control groups.
+//
+// What is unshared (BwrapArguments): --unshare-all with --unshare-user:
+// user, mount, pid, network (a loopback of its own), IPC, UTS (host name
+// "box"), cgroup (where the kernel has it); --disable-userns (no user
+// namespace inside), --new-session (setsid), --die-with-parent, --as-pid-1
+// (boxinit is pid 1), --clearenv (PATH, HOME=/box, LANG=C; bwrap adds PWD).
+// The root is read-only: /usr bound read-only; /bin, /sbin, /lib, /lib32,
+// /lib64, /libx32 as the host has them (links copied, directories bound
+// read-only); a /proc of the box's pid namespace; bwrap's /dev, a tmpfs
+// with null, zero, full, random, urandom, tty, a devpts and /dev/shm; /box,
+// a tmpfs of --scratch bytes, the working directory, /tmp a link to it;
+// /prog with read-only copies of the program (0555, or 0444 when the host
+// file has no owner's execute right) and of boxinit (.init).
+//
+// Descriptors. StartBox puts the runner's at fixed numbers and closes the
+// rest: 0 a sealed memfd copy of the test input, 1 the runner's unnamed
+// output file (O_TMPFILE, 0600, read-write), 2 bwrap's messages to the
+// runner, 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
+// by bwrap into /prog), 6 the go pipe; 7, failed steps of StartBox, closes
+// at bwrap's exec. boxinit says "ready", waits for the runner's byte on 6
+// (the runner first reads the setup's CPU time), then starts the program
+// with 0, 1, /dev/null as 2 and nothing else. boxinit is not dumpable (the
+// program, same uid, cannot ptrace it or read /proc/1/fd) and, as pid 1,
+// gets no signal from inside the box.
+//
+// CPU and memory, per --cgroups (FindCgroups; always none when not root).
+// auto: v2 at the top of the v2 hierarchy where a group can be made there
+// (CPU counter, cgroup.kill, and memory and pids where that level has
+// them), v1 inside the runner's own groups for memory and pids that v2
+// lacks and for cpuacct where there is no v2; v2 or v1: that part alone;
+// none: no group. Each test case has a fresh group, grading-box<N>-<pid>-<t>,
+// entered by the child before bwrap: bwrap and boxinit count in it too.
+// - CPU with a CPU counter (v2 cpu.stat, v1 cpuacct.usage): the counter less
+//   what it said at "ready", read at each turn of the watch (10 ms apart at
+//   most); past limit + grace the box is killed (TO). RLIMIT_CPU per
+//   process, limit + grace rounded up to whole seconds, + 1 (soft) and + 2
+//   (hard), is a backstop.
+// - CPU without: RLIMIT_CPU per process, limit + grace rounded up to whole
+//   seconds (soft: SIGXCPU, TO) and + 1 (hard: SIGKILL), is the limit; the
+//   runner cannot see the time until the end. Counted: boxinit's
+//   RUSAGE_CHILDREN when the program ended by itself (what was reaped by then,
+//   not bwrap's setup), else the rusage of all the runner reaped (bwrap and
+//   boxinit with theirs, the setup in it).
+// - Memory with a memory group: v2 memory.max and memory.swap.max 0, v1
+//   memory.limit_in_bytes and memory.memsw.limit_in_bytes (each swap limit
+//   where it can be set); tmpfs pages the box writes count; ML when the
+//   group's oom_kill count is above 0; the peak is memory.peak (none where
+//   the kernel lacks it) or memory.max_usage_in_bytes.
+// - Memory without: RLIMIT_AS of --memory, set by boxinit for the program
+//   (each of its processes on its own); an allocation past it fails (RE or
+//   SG, never ML); the peak recorded is the largest ru_maxrss of what the
+//   runner reaped: one process's, not the tree's.
+// - Processes: pids.max = --processes + 2 (bwrap, boxinit), else
+//   RLIMIT_NPROC = the user's own tasks (0 for a box user) + --processes + 2.
+// Also per process: RLIMIT_CORE 0, RLIMIT_NOFILE --open-files, RLIMIT_FSIZE
+// max(--max-output, --scratch) + 1. The wall-clock guard and the output
+// file's size are watched in the same loop.
+//
+// The end: the group is killed (cgroup.kill, else each member by pidfd),
+// then bwrap (SIGKILL), whose end ends boxinit (--die-with-parent) and, with
+// pid 1, the pid namespace; the runner, a subreaper, waits up to 2 s for the
+// group to empty, reaps what comes to it and removes the group.
+//
+// NOT protected:
+// - bugs of the kernel, bwrap or the runner: there is no seccomp filter;
+// - reading /usr, and the host's /proc/cpuinfo, meminfo, loadavg, uptime and
+//   /proc/sys, which the box's /proc shows;
+// - timing and cache side channels, and the load a box puts on the machine
+//   within its limits;
+// - without a memory group: /dev and /dev/shm, a tmpfs with no size limit,
+//   count against nothing (RLIMIT_FSIZE bounds one file, not their number);
+//   without a CPU counter, a tree of processes each under RLIMIT_CPU may use
+//   more in all, up to the wall-clock guard; without pids, RLIMIT_NPROC is
+//   per user, and holds only roughly for a caller who is not root;
+// - the box users: a uid of the range with no passwd or group entry is taken
+//   even if files or processes of it exist; runners that do not share the
+//   lock directory (containers, another lock_dir) may use one user at once;
+//   the lock directory's owner and mode are not checked;
+// - the output file stays read-write: the program can seek and rewrite what
+//   it wrote (only its own output: it cannot reopen the file);
+// - --no-sandbox (programrun.cpp), which protects nothing.
 #include "runner/sandbox.h"
 
 #include <dirent.h>
@@ -259,15 +359,16 @@ BoxLease::~BoxLease() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool BoxLease::Acquire(std::string& error) {
-  if (mkdir(kBoxLockDir, 0755) != 0 && errno != EEXIST) {
-    error = std::string("cannot make ") + kBoxLockDir + ": " + std::strerror(errno);
+bool BoxLease::Acquire(const BoxConfig& config, std::string& error) {
+  const std::string& dir = config.lockDir;
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = "cannot make " + dir + ": " + std::strerror(errno);
     return false;
   }
-  for (int n = 0; n < kMaxBoxes; ++n) {
-    const uid_t uid = kBoxUidBase + static_cast<uid_t>(n);
+  for (int n = 0; n < config.boxes; ++n) {
+    const uid_t uid = config.UidOf(n);
     if (getpwuid(uid) != nullptr || getgrgid(static_cast<gid_t>(uid)) != nullptr) continue;
-    const std::string path = std::string(kBoxLockDir) + "/box-" + std::to_string(n) + ".lock";
+    const std::string path = dir + "/box-" + std::to_string(n) + ".lock";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
       error = "cannot open " + path + ": " + std::strerror(errno);
@@ -276,11 +377,12 @@ bool BoxLease::Acquire(std::string& error) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
       number_ = n;
+      uid_ = uid;
       return true;
     }
     close(fd);
   }
-  error = "all " + std::to_string(kMaxBoxes) + " boxes are in use";
+  error = "all " + std::to_string(config.boxes) + " boxes are in use";
   return false;
 }
 
@@ -306,49 +408,119 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   return a;
 }
 
-RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
-  RunOutcome outcome;
-  outcome.ending = RunEnding::kBoxFailed;
+namespace {
+
+// One run of a box, in the three steps RunInBox takes: SetUp makes the
+// control group and the descriptors and starts bwrap; Watch follows the box
+// until the program has ended or a limit is reached, then ends every process
+// of the box; Account reads what the box used, removes its control group
+// and tells how the run ended. A step that fails leaves the outcome
+// kBoxFailed with startError set.
+class BoxRun {
+ public:
+  BoxRun(const BoxSetup& s, int outputFd) : s_(s), outputFd_(outputFd) {
+    outcome_.ending = RunEnding::kBoxFailed;
+  }
+  ~BoxRun() { CloseAll(); }
+  BoxRun(const BoxRun&) = delete;
+  BoxRun& operator=(const BoxRun&) = delete;
+
+  // False when no box was started: outcome() then says why.
+  bool SetUp(int inputFd);
+  void Watch();
+  void Account();
+  const RunOutcome& outcome() const { return outcome_; }
+
+ private:
+  // The runner's side of the descriptors of StartBox's ChildFds, -1 once closed.
+  struct Fds {
+    int input = -1;
+    int program = -1;
+    int init = -1;
+    int err[2] = {-1, -1};     // bwrap's standard error
+    int report[2] = {-1, -1};  // boxinit's report lines
+    int start[2] = {-1, -1};   // StartBox's failed step
+    int go[2] = {-1, -1};      // the byte that lets boxinit start the program
+  };
+
+  bool Fail(const std::string& why) {
+    outcome_.startError = why;
+    CloseAll();
+    return false;
+  }
+  void CloseAll() {
+    for (int* fd : {&f_.input, &f_.program, &f_.init, &f_.err[0], &f_.err[1], &f_.report[0],
+                    &f_.report[1], &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1]}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+  }
+  // wait4, counting the CPU time and peak memory of what it reaps.
+  pid_t Reap(pid_t which, int flags, int* status) {
+    rusage ru{};
+    int st = 0;
+    pid_t got;
+    do {
+      got = wait4(which, &st, flags, &ru);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+      cpuByWait_ += RusageNanos(ru);
+      peakByWait_ = std::max<int64_t>(peakByWait_, int64_t{ru.ru_maxrss} * 1024);
+      if (status) *status = st;
+    }
+    return got;
+  }
+  void ReadPipes() {
+    Drain(f_.report[0], reportText_, 4096);
+    Drain(f_.err[0], bwrapText_, kMaxBwrapMessage);
+    ParseReport(reportText_, init_);
+  }
+  void EndBox();
+
+  const BoxSetup& s_;
+  const int outputFd_;
+  RunOutcome outcome_;
+  BoxCgroup group_;
+  Fds f_;
+  pid_t pid_ = -1;  // bwrap
+  int64_t start_ = 0;
+  int64_t end_ = 0;
+  int64_t cpuByWait_ = 0;
+  int64_t peakByWait_ = 0;
+  // What the watch saw.
+  std::string reportText_;
+  std::string bwrapText_;
+  InitReport init_;
+  // The CPU time bwrap took to set the box up, read before the program
+  // starts: it is not the program's.
+  std::optional<int64_t> setupCpu_;
+  bool bwrapEnded_ = false;
+  bool cpuOver_ = false;
+  bool wallOver_ = false;
+  bool outputOver_ = false;
+  int bwrapStatus_ = 0;
+  bool emptied_ = false;
+};
+
+bool BoxRun::SetUp(int inputFd) {
   std::string error;
-  BoxCgroup group;
   CgroupLimits cl;
-  cl.memoryBytes = s.limits.memoryBytes;
-  cl.pids = s.limits.processes + kBoxOwnProcesses;
-  if (!group.Create(s.cgroups, s.groupName, cl, error)) {
-    outcome.startError = error;
-    return outcome;
-  }
-  const int input = SealedCopy(inputFd, error);
-  if (input < 0) {
-    outcome.startError = error;
-    return outcome;
-  }
+  cl.memoryBytes = s_.limits.memoryBytes;
+  cl.pids = s_.limits.processes + kBoxOwnProcesses;
+  if (!group_.Create(s_.cgroups, s_.groupName, cl, error)) return Fail(error);
+  f_.input = SealedCopy(inputFd, error);
+  if (f_.input < 0) return Fail(error);
   // The program file keeps its execute right or its lack of one.
   struct stat programStat {};
-  const int programFd = open(s.program.c_str(), O_RDONLY | O_CLOEXEC);
-  const int initFd = open(s.boxinit.c_str(), O_RDONLY | O_CLOEXEC);
-  int errPipe[2] = {-1, -1};
-  int reportPipe[2] = {-1, -1};
-  int startPipe[2] = {-1, -1};
-  int goPipe[2] = {-1, -1};
-  auto closeAll = [&] {
-    for (int fd : {input, programFd, initFd, errPipe[0], errPipe[1], reportPipe[0], reportPipe[1],
-                   startPipe[0], startPipe[1], goPipe[0], goPipe[1]})
-      if (fd >= 0) close(fd);
-  };
-  if (programFd < 0 || initFd < 0 || fstat(programFd, &programStat) != 0) {
-    outcome.startError = std::string("cannot open ") + (programFd < 0 ? s.program : s.boxinit) +
-                         ": " + std::strerror(errno);
-    closeAll();
-    return outcome;
-  }
-  if (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(reportPipe, O_CLOEXEC) != 0 ||
-      pipe2(startPipe, O_CLOEXEC) != 0 || pipe2(goPipe, O_CLOEXEC) != 0) {
-    outcome.startError = std::string("cannot set up the run: ") + std::strerror(errno);
-    closeAll();
-    return outcome;
-  }
-  std::vector<std::string> args = BwrapArguments(s);
+  f_.program = open(s_.program.c_str(), O_RDONLY | O_CLOEXEC);
+  f_.init = open(s_.boxinit.c_str(), O_RDONLY | O_CLOEXEC);
+  if (f_.program < 0 || f_.init < 0 || fstat(f_.program, &programStat) != 0)
+    return Fail(std::string("cannot open ") + (f_.program < 0 ? s_.program : s_.boxinit) + ": " +
+                std::strerror(errno));
+  if (pipe2(f_.err, O_CLOEXEC) != 0 || pipe2(f_.report, O_CLOEXEC) != 0 ||
+      pipe2(f_.start, O_CLOEXEC) != 0 || pipe2(f_.go, O_CLOEXEC) != 0)
+    return Fail(std::string("cannot set up the run: ") + std::strerror(errno));
+  std::vector<std::string> args = BwrapArguments(s_);
   if (!(programStat.st_mode & S_IXUSR)) {
     // A program without the execute right stays without it in the box.
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
@@ -358,172 +530,150 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
       }
   }
 
-  const int64_t start = NowNanos();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    outcome.startError = std::string("cannot start the box: ") + std::strerror(errno);
-    closeAll();
-    return outcome;
-  }
-  if (pid == 0)
+  start_ = NowNanos();
+  pid_ = fork();
+  if (pid_ < 0) return Fail(std::string("cannot start the box: ") + std::strerror(errno));
+  if (pid_ == 0)
     StartBox(
-        s, group,
-        {input, outputFd, errPipe[1], reportPipe[1], programFd, initFd, goPipe[0], startPipe[1]},
+        s_, group_,
+        {f_.input, outputFd_, f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0], f_.start[1]},
         args);
-  for (int* fd : {&errPipe[1], &reportPipe[1], &startPipe[1], &goPipe[0]}) {
+  for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0]}) {
     close(*fd);
     *fd = -1;
   }
-  int64_t cpuByWait = 0;
-  int64_t peakByWait = 0;
-  auto reap = [&](pid_t which, int flags, int* status) {
-    rusage ru{};
-    int st = 0;
-    pid_t got;
-    do {
-      got = wait4(which, &st, flags, &ru);
-    } while (got < 0 && errno == EINTR);
-    if (got > 0) {
-      cpuByWait += RusageNanos(ru);
-      peakByWait = std::max<int64_t>(peakByWait, int64_t{ru.ru_maxrss} * 1024);
-      if (status) *status = st;
-    }
-    return got;
-  };
-
+  // The start pipe closes at bwrap's exec, or brings the step that failed.
   int report[2] = {0, 0};
   ssize_t got = 0;
   do {
-    got = read(startPipe[0], report, sizeof report);
+    got = read(f_.start[0], report, sizeof report);
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof report)) {
-    reap(pid, 0, nullptr);
-    outcome.startError = StartErrorText(report[0], report[1]);
-    closeAll();
-    return outcome;
+    Reap(pid_, 0, nullptr);
+    return Fail(StartErrorText(report[0], report[1]));
   }
+  return true;
+}
 
-  for (int fd : {errPipe[0], reportPipe[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::string reportText;
-  std::string bwrapText;
-  InitReport init;
-  // The CPU time bwrap took to set the box up, read before the program
-  // starts: it is not the program's.
-  std::optional<int64_t> setupCpu;
-  bool bwrapEnded = false;
-  bool cpuOver = false;
-  bool wallOver = false;
-  bool outputOver = false;
-  int bwrapStatus = 0;
-  int64_t end = 0;
+void BoxRun::Watch() {
+  for (int fd : {f_.err[0], f_.report[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   for (;;) {
     if (stopRequested) break;
-    Drain(reportPipe[0], reportText, 4096);
-    Drain(errPipe[0], bwrapText, kMaxBwrapMessage);
-    ParseReport(reportText, init);
-    if (init.status || init.execError || init.setupError) {
-      end = NowNanos();
+    ReadPipes();
+    if (init_.status || init_.execError || init_.setupError) {
+      end_ = NowNanos();
       break;
     }
-    if (init.ready && !setupCpu) {
-      setupCpu = group.CpuNanos().value_or(0);
+    if (init_.ready && !setupCpu_) {
+      setupCpu_ = group_.CpuNanos().value_or(0);
       const char go = 'g';
-      if (write(goPipe[1], &go, 1) != 1) break;
+      if (write(f_.go[1], &go, 1) != 1) break;
     }
-    if (reap(pid, WNOHANG, &bwrapStatus) == pid) {
-      end = NowNanos();
-      bwrapEnded = true;
+    if (Reap(pid_, WNOHANG, &bwrapStatus_) == pid_) {
+      end_ = NowNanos();
+      bwrapEnded_ = true;
       // The report may have come with the end.
-      Drain(reportPipe[0], reportText, 4096);
-      Drain(errPipe[0], bwrapText, kMaxBwrapMessage);
-      ParseReport(reportText, init);
+      ReadPipes();
       break;
     }
     const int64_t now = NowNanos();
-    if (now - start >= s.limits.wallNanos) {
-      wallOver = true;
-      end = now;
+    if (now - start_ >= s_.limits.wallNanos) {
+      wallOver_ = true;
+      end_ = now;
       break;
     }
-    if (std::optional<int64_t> cpu = group.CpuNanos();
-        cpu && setupCpu && *cpu - *setupCpu >= s.limits.cpuNanos) {
-      cpuOver = true;
-      end = now;
+    if (std::optional<int64_t> cpu = group_.CpuNanos();
+        cpu && setupCpu_ && *cpu - *setupCpu_ >= s_.limits.cpuNanos) {
+      cpuOver_ = true;
+      end_ = now;
       break;
     }
     struct stat outStat {};
-    if (fstat(outputFd, &outStat) == 0 && outStat.st_size > s.limits.outputBytes) {
-      outputOver = true;
-      end = now;
+    if (fstat(outputFd_, &outStat) == 0 && outStat.st_size > s_.limits.outputBytes) {
+      outputOver_ = true;
+      end_ = now;
       break;
     }
-    pollfd p[2] = {{reportPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    pollfd p[2] = {{f_.report[0], POLLIN, 0}, {f_.err[0], POLLIN, 0}};
     poll(p, 2, kPollMillis);
   }
+  // An interrupt, or a box that would not take the start byte, ends the
+  // run here too.
+  if (end_ == 0) end_ = NowNanos();
+  EndBox();
+}
 
-  // Everything of the box ends now: the control group at once where it can
-  // (cgroup.kill), and bwrap, whose end takes the box's pid namespace with it.
-  group.KillAll();
-  if (!bwrapEnded) {
-    kill(pid, SIGKILL);
-    reap(pid, 0, &bwrapStatus);
+// Everything of the box ends now: the control group at once where it can
+// (cgroup.kill), and bwrap, whose end takes the box's pid namespace with it.
+void BoxRun::EndBox() {
+  group_.KillAll();
+  if (!bwrapEnded_) {
+    kill(pid_, SIGKILL);
+    Reap(pid_, 0, &bwrapStatus_);
   }
-  const bool emptied = group.WaitEmpty();
+  emptied_ = group_.WaitEmpty();
   // boxinit, left without its parent, comes to this process (a subreaper)
   // and is reaped here with the CPU time it collected from the program.
   const int64_t reapUntil = NowNanos() + 2'000'000'000;
   for (;;) {
-    const pid_t r = reap(-1, WNOHANG, nullptr);
+    const pid_t r = Reap(-1, WNOHANG, nullptr);
     if (r < 0) break;  // no child left
     if (r == 0) {
       if (NowNanos() > reapUntil) break;
       SleepMillis(1);
     }
   }
-  outcome.elapsedNanos = end - start;
-  outcome.cpuNanos = s.cgroups.cpu() ? group.CpuNanos() : std::nullopt;
+}
+
+void BoxRun::Account() {
+  RunOutcome& outcome = outcome_;
+  const InitReport& init = init_;
+  outcome.elapsedNanos = end_ - start_;
+  outcome.cpuNanos = s_.cgroups.cpu() ? group_.CpuNanos() : std::nullopt;
   if (outcome.cpuNanos) {
-    outcome.cpuNanos = std::max<int64_t>(0, *outcome.cpuNanos - setupCpu.value_or(0));
+    outcome.cpuNanos = std::max<int64_t>(0, *outcome.cpuNanos - setupCpu_.value_or(0));
   } else if (init.cpuMicros && *init.cpuMicros >= 0) {
     // boxinit's count leaves bwrap's setup out; it is there when the
     // program ended by itself.
     outcome.cpuNanos = *init.cpuMicros * 1000;
   } else {
-    outcome.cpuNanos = cpuByWait;
+    outcome.cpuNanos = cpuByWait_;
   }
-  outcome.peakBytes = s.cgroups.memory() ? group.PeakBytes() : std::optional<int64_t>(peakByWait);
-  const bool memoryHit = group.MemoryLimitHit();
-  group.Remove();
-  closeAll();
+  outcome.peakBytes =
+      s_.cgroups.memory() ? group_.PeakBytes() : std::optional<int64_t>(peakByWait_);
+  const bool memoryHit = group_.MemoryLimitHit();
+  group_.Remove();
+  CloseAll();
 
   struct stat outStat {};
-  if (fstat(outputFd, &outStat) == 0 && outStat.st_size > s.limits.outputBytes) outputOver = true;
+  if (fstat(outputFd_, &outStat) == 0 && outStat.st_size > s_.limits.outputBytes)
+    outputOver_ = true;
   const bool signalled = init.status && WIFSIGNALED(*init.status);
   const int signal = signalled ? WTERMSIG(*init.status) : 0;
   if (stopRequested) {
     outcome.ending = RunEnding::kInterrupted;
-  } else if (!emptied) {
+  } else if (!emptied_) {
     outcome.startError = "the box's processes did not end when killed";
-  } else if (!setupCpu) {
+  } else if (!setupCpu_) {
     // boxinit never said the box was ready: whatever ended it, no program
     // ran, and the box itself failed.
-    std::string said = Trimmed(bwrapText);
+    std::string said = Trimmed(bwrapText_);
     if (said.empty())
-      said = wallOver ? "it was not set up within the wall-clock guard"
-             : WIFEXITED(bwrapStatus)
-                 ? "bwrap exit code " + std::to_string(WEXITSTATUS(bwrapStatus))
-                 : "bwrap killed by signal " + std::to_string(WTERMSIG(bwrapStatus));
+      said = wallOver_ ? "it was not set up within the wall-clock guard"
+             : WIFEXITED(bwrapStatus_)
+                 ? "bwrap exit code " + std::to_string(WEXITSTATUS(bwrapStatus_))
+                 : "bwrap killed by signal " + std::to_string(WTERMSIG(bwrapStatus_));
     outcome.startError = "the box could not be set up: " + said;
   } else if (init.setupError) {
     outcome.startError = std::string("the box could not start the program: ") +
                          std::strerror(*init.setupError) +
                          " (is the host's /dev/null a character device?)";
-  } else if (outputOver || signal == SIGXFSZ) {
+  } else if (outputOver_ || signal == SIGXFSZ) {
     outcome.ending = RunEnding::kOutputLimit;
-  } else if (cpuOver || wallOver || signal == SIGXCPU ||
-             (signal == SIGKILL && outcome.cpuNanos.value_or(0) >= s.limits.cpuNanos)) {
+  } else if (cpuOver_ || wallOver_ || signal == SIGXCPU ||
+             (signal == SIGKILL && outcome.cpuNanos.value_or(0) >= s_.limits.cpuNanos)) {
     outcome.ending = RunEnding::kTimedOut;
-    outcome.byWallGuard = wallOver;
+    outcome.byWallGuard = wallOver_;
   } else if (memoryHit) {
     outcome.ending = RunEnding::kMemoryLimit;
   } else if (init.execError) {
@@ -537,14 +687,24 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     outcome.exitCode = WEXITSTATUS(*init.status);
   } else {
     // bwrap ended without the program's report: the box itself failed.
-    std::string said = Trimmed(bwrapText);
+    std::string said = Trimmed(bwrapText_);
     if (said.empty())
-      said = WIFEXITED(bwrapStatus)
-                 ? "bwrap exit code " + std::to_string(WEXITSTATUS(bwrapStatus))
-                 : "bwrap killed by signal " + std::to_string(WTERMSIG(bwrapStatus));
+      said = WIFEXITED(bwrapStatus_)
+                 ? "bwrap exit code " + std::to_string(WEXITSTATUS(bwrapStatus_))
+                 : "bwrap killed by signal " + std::to_string(WTERMSIG(bwrapStatus_));
     outcome.startError = "the box could not be set up: " + said;
   }
-  return outcome;
+}
+
+}  // namespace
+
+RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
+  BoxRun run(s, outputFd);
+  if (run.SetUp(inputFd)) {
+    run.Watch();
+    run.Account();
+  }
+  return run.outcome();
 }
 
 int64_t TasksOfUser(uid_t uid) {

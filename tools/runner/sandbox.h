@@ -10,33 +10,31 @@
 #include <string>
 #include <vector>
 
+#include "runner/boxconfig.h"
 #include "runner/cgroups.h"
 #include "runner/programrun.h"
 
 namespace tools {
 
-// Box users are kBoxUidBase + box number, with a group of the same number.
-inline constexpr uid_t kBoxUidBase = 60000;
-inline constexpr int kMaxBoxes = 1000;
-// Where the runners of one machine take their box numbers.
-inline constexpr const char* kBoxLockDir = "/run/grading";
-
-// A box number held by this process (an flock on kBoxLockDir/box-N.lock)
-// until it ends or Release() is called: no two runners share a box user.
+// A box number held by this process (an flock on LOCKDIR/box-N.lock, the
+// lock directory of the BoxConfig) until it ends: no two runners share a
+// box user.
 class BoxLease {
  public:
   BoxLease() = default;
   ~BoxLease();
   BoxLease(const BoxLease&) = delete;
   BoxLease& operator=(const BoxLease&) = delete;
-  // Takes the lowest free box whose user has no account on this machine.
-  bool Acquire(std::string& error);
+  // Takes the lowest free box of `config` whose user has no account on this
+  // machine.
+  bool Acquire(const BoxConfig& config, std::string& error);
   int number() const { return number_; }
-  uid_t uid() const { return kBoxUidBase + static_cast<uid_t>(number_); }
+  uid_t uid() const { return uid_; }
 
  private:
   int fd_ = -1;
   int number_ = -1;
+  uid_t uid_ = 0;
 };
 
 struct BoxLimits {

@@ -1,8 +1,8 @@
 // The machine's box settings, in one place: which users the boxes run as,
 // how many boxes there are, and where the runners of one machine take their
-// box numbers. One file per machine sets them (as isolate's default.cf
-// does), /etc/grading/box.conf unless GRADING_BOX_CONFIG or the runner's
-// --box-config names another; without the file, the defaults below hold.
+// box numbers. One file per machine sets them, /etc/grading/box.conf unless
+// GRADING_BOX_CONFIG or the runner's --box-config names another; without
+// the file, the defaults below hold.
 //
 //   # lines "KEY = VALUE"; blank lines and lines starting with # are skipped
 //   first_uid = 60000

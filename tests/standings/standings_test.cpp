@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace {
 
@@ -155,6 +156,33 @@ TEST_F(Example, EveryFormatEqualsItsReviewedFile) {
     fs::remove(root() / file);
   }
   EXPECT_EQ(Listing(root()), before);
+}
+
+// The directories from a list, on standard input or in a file, a line each
+// or NUL-separated, give the table of the same directories as arguments;
+// names with a blank, a leading "-" or a newline go through whole.
+TEST_F(Example, ContestantsFromAList) {
+  CopyContestant(root(), "anna", "-a b");
+  CopyContestant(root(), "bela", "new\nline");
+  for (const fixture::ContestantList& list : fixture::kContestantLists) {
+    SCOPED_TRACE(blackbox::Escape(list.Bytes("")));
+    Result plain = Standings(root(), With({"--csv", "-", "--", "contest"}, list.names));
+    ASSERT_EQ(plain.exitCode, 0) << plain.out;
+    blackbox::RunOptions o{.cwd = root(), .args = With({"--csv", "-"}, list.Options("list"))};
+    o.args.push_back("contest");
+    if (list.onStdin) {
+      o.stdinBytes = list.Bytes("");
+    } else {
+      blackbox::WriteFile(root() / "list", list.Bytes(""));
+    }
+    blackbox::RunResult r = blackbox::Run(STANDINGS_PROGRAM, o);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, plain.out);
+  }
+  blackbox::WriteFile(root() / "list", "\n");
+  EXPECT_EQ(Standings(root(), {"--contestants", "list", "contest"}).out,
+            "standings: the list list names no contestant directory\n"
+            "(standings --help shows the usage)\n");
 }
 
 TEST_F(Example, AnOutputThatIsNoRegularFileIsWrittenInPlace) {

@@ -56,4 +56,23 @@ void MakeDirectory(const fs::path& path) {
   fs::create_directory(path);
 }
 
+const std::vector<ContestantList> kContestantLists = {
+    {false, false, {"-a b", "anna"}},
+    {true, false, {"-a b"}},
+    {true, true, {"new\nline", "-a b"}},
+};
+
+std::vector<std::string> ContestantList::Options(const std::string& file) const {
+  std::vector<std::string> o{"--contestants", onStdin ? "-" : file};
+  if (nul) o.insert(o.begin(), "-0");
+  return o;
+}
+
+std::string ContestantList::Bytes(const std::string& prefix) const {
+  const char end = nul ? '\0' : '\n';
+  std::string bytes(1, end);
+  for (const std::string& n : names) bytes += prefix + n + end;
+  return bytes;
+}
+
 }  // namespace fixture

@@ -29,4 +29,19 @@ std::string Stop(int error, const std::string& site);
 void Replace(const std::filesystem::path& path, const std::string& bytes);
 void MakeDirectory(const std::filesystem::path& path);
 
+// One way of giving contestant directories in a --contestants list, for the
+// tools that take one; the names hold a blank, a leading "-" and a newline.
+struct ContestantList {
+  bool onStdin;
+  bool nul;
+  std::vector<std::string> names;
+  // The options, the list read from `file` unless it comes on standard input.
+  std::vector<std::string> Options(const std::string& file) const;
+  // The list's bytes: each name after `prefix`, ended by LF or NUL, and an
+  // empty name to be skipped.
+  std::string Bytes(const std::string& prefix) const;
+};
+// A file a line each, standard input a line each, standard input with -0.
+extern const std::vector<ContestantList> kContestantLists;
+
 }  // namespace fixture

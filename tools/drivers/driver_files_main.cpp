@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/contestreader.h"
+#include "common/namelist.h"
 #include "common/runrecord.h"
 #include "harness/startup.h"
 #include "summary/contest.h"
@@ -22,7 +23,8 @@ constexpr int kExitUsage = 2;
 
 void Usage(std::ostream& out) {
   out << "usage: driver-files tasks CONTESTDIR\n"
-         "       driver-files run-records N TASK... CONTESTANTDIR...\n"
+         "       driver-files run-records [--contestants FILE [-0]] N TASK... [CONTESTANTDIR...]\n"
+         "       driver-files contestants --contestants FILE [-0]\n"
          "\n"
          "For the driver scripts: every field written ends in a NUL byte.\n"
          "tasks:       checks CONTESTDIR/verseny.dat as `validator contest` does (its\n"
@@ -34,7 +36,9 @@ void Usage(std::ostream& out) {
          "             for every run record CONTESTANTDIR/TASK.run that names test cases\n"
          "             whose status is not OK the directory's number and a line naming\n"
          "             them.\n"
-         "Exit code 0, 1 as above, 2 on bad arguments or a verseny.dat that cannot be\n"
+         "contestants: writes each name of the list.\n"
+      << tools::kNameListHelp
+      << "Exit code 0, 1 as above, 2 on bad arguments or a verseny.dat that cannot be\n"
          "opened.\n";
 }
 
@@ -124,8 +128,26 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 2 && args[0] == "tasks") {
     rc = Tasks(args[1]);
-  } else if (!args.empty() && args[0] == "run-records") {
-    rc = RunRecords({args.begin() + 1, args.end()});
+  } else if (!args.empty() && (args[0] == "run-records" || args[0] == "contestants")) {
+    tools::NameListOption list;
+    std::string error;
+    int i = 2;
+    while (i < argc && tools::TakeNameListOption(argc, argv, i, list, error)) ++i;
+    const bool extra = i < argc;
+    std::vector<std::string> rest(argv + i, argv + argc);
+    if (!error.empty() || !tools::ReadNameList(list, rest, error)) {
+      std::cerr << "driver-files: " << error << "\n";
+      return kExitUsage;
+    }
+    if (args[0] == "run-records") {
+      rc = RunRecords(rest);
+    } else if (extra || list.file.empty()) {
+      Usage(std::cerr);
+      return kExitUsage;
+    } else {
+      for (const std::string& name : rest) Field(name);
+      rc = 0;
+    }
   } else {
     Usage(std::cerr);
     return kExitUsage;

@@ -479,6 +479,60 @@ TEST(GradeAll, WritesStandings) {
       << text;
 }
 
+// The directories from a list, as a file, on standard input, or
+// NUL-separated, each name whole; grade-all hands them on to the standings
+// and to the reading of the run records in lists too.
+TEST(GradeAll, ContestantsFromAList) {
+  for (const fixture::ContestantList& list : fixture::kContestantLists) {
+    SCOPED_TRACE(blackbox::Escape(list.Bytes("")));
+    Contest1 c("POLC");
+    blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+    for (const std::string& name : list.names) {
+      blackbox::WriteFile(c.Contestant(name, "POLC") / "POLC.run",
+                          "{\"test\": 1, \"suffix\": \"1\", \"status\": \"TO\"}\n");
+    }
+    const std::string bytes = list.Bytes((c.dir / "entries").string() + "/");
+    std::vector<std::string> argv{"-c",
+                                  "exec \"$0\" \"$@\" 2>&1",
+                                  std::string(TOOLS_SRC) + "/grade-all",
+                                  "--bin",
+                                  BIN_DIR,
+                                  "--tools",
+                                  TOOLS_DIR,
+                                  "--standings",
+                                  (c.dir / "results").string(),
+                                  "--screen",
+                                  (c.dir / "screen").string()};
+    for (const std::string& o : list.Options((c.dir / "list").string())) argv.push_back(o);
+    argv.push_back(c.contest.string());
+    blackbox::RunOptions o{.args = argv};
+    if (list.onStdin) {
+      o.stdinBytes = bytes;
+    } else {
+      blackbox::WriteFile(c.dir / "list", bytes);
+    }
+    const blackbox::RunResult r = blackbox::Run("/bin/bash", o);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const std::string text = blackbox::ReadFile(c.dir / "results/standings.txt").value_or("");
+    for (const std::string& name : list.names) {
+      EXPECT_EQ(blackbox::ReadFile(c.dir / "entries" / name / "POLC.grd"), kGraded) << name;
+      EXPECT_NE(r.out.find("grade-all: " + name + ": POLC: test cases that did not end well: 1 TO"),
+                std::string::npos)
+          << r.out;
+      EXPECT_NE(text.find(name.substr(0, 3)), std::string::npos) << text;
+    }
+    const std::string n = std::to_string(list.names.size());
+    EXPECT_NE(r.out.find("graded " + n + " of " + n + " contestants"), std::string::npos) << r.out;
+  }
+  Contest1 c("POLC");
+  blackbox::WriteFile(c.dir / "list", "\n");
+  const Result r =
+      Drive("grade-all", {"--contestants", (c.dir / "list").string(), c.contest.string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "grade-all: the list " + (c.dir / "list").string() +
+                       " names no contestant directory\n");
+}
+
 // The process groups of which a process runs (a process that has ended waits
 // as a zombie until its parent, or init, collects it, and runs nothing).
 std::vector<std::string> RunningGroups() {

@@ -80,6 +80,25 @@ check_contest_path() {
   esac
 }
 
+# The contestant directories of a --contestants list FILE (- for standard
+# input; NUL-separated when NUL is 1), read by driver-files, into the array
+# CONTESTANT_LIST. With FILE empty, NUL must be 0.
+# Refuses (exit 2) a list that cannot be read or names no directory.
+read_contestant_list() {
+  local file=$1 nul=$2 opts=(--contestants "$1") rc=0
+  CONTESTANT_LIST=()
+  if [ -z "$file" ]; then
+    [ "$nul" -eq 0 ] || die "-0 goes with --contestants FILE"
+    return 0
+  fi
+  [ "$nul" -eq 0 ] || opts+=(-0)
+  need_program "$TOOLS_DIR/driver-files"
+  mapfile -d '' -t CONTESTANT_LIST < <("$TOOLS_DIR/driver-files" contestants "${opts[@]}")
+  wait "$!" || rc=$?
+  [ "$rc" -eq 0 ] || die "cannot take the list of contestants $file (above)"
+  [ "${#CONTESTANT_LIST[@]}" -gt 0 ] || die "the list $file names no contestant directory"
+}
+
 need_program() {
   [ -x "$1" ] && [ -f "$1" ] || die "no program $1$BUILD_HINT"
 }
@@ -310,7 +329,9 @@ read_run_reports() {
     for task in "${TASKS[@]}"; do [ ! -f "$d/$task.run" ] || any=1; done
   done
   [ "$any" -eq 1 ] || return 0
-  mapfile -d '' -t fields < <("$TOOLS_DIR/driver-files" run-records "${#TASKS[@]}" "${TASKS[@]}" "${dirs[@]}")
+  # The directories through a pipe: a command line holds too few of them.
+  mapfile -d '' -t fields < <("$TOOLS_DIR/driver-files" run-records \
+    --contestants <(printf '%s\0' "${dirs[@]}") -0 "${#TASKS[@]}" "${TASKS[@]}")
   wait "$!" || die "$TOOLS_DIR/driver-files could not read the run records"
   for ((i = 0; i + 1 < ${#fields[@]}; i += 2)); do
     [[ ${fields[i]} =~ ^[0-9]+$ ]] && [ "${fields[i]}" -lt "${#dirs[@]}" ] ||

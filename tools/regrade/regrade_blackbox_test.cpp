@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "fixture.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct Options {
   std::optional<unsigned> uid;
   std::optional<std::string> tmpdir;
   std::optional<int> interruptAfterMs;
+  std::optional<std::string> stdinBytes;
 };
 
 Result Regrade(std::vector<std::string> args, const Options& o = {}) {
@@ -36,6 +38,7 @@ Result Regrade(std::vector<std::string> args, const Options& o = {}) {
   argv.insert(argv.end(), args.begin(), args.end());
   blackbox::RunOptions run{.args = argv, .uid = o.uid, .interruptAfterMs = o.interruptAfterMs};
   if (o.tmpdir) run.env.push_back({"TMPDIR", *o.tmpdir});
+  run.stdinBytes = o.stdinBytes;
   blackbox::RunResult r = blackbox::Run("/bin/bash", run);
   return {r.exitCode, r.out};
 }
@@ -345,6 +348,30 @@ TEST(Regrade, InterruptLeavesNoCopy) {
 
 // It refuses to start, exit code 2, on bad arguments and unsound jury
 // files, and then leaves the archive as it was.
+// The directories from a list, as a file, on standard input, or
+// NUL-separated, each name whole, the comparison given them in a list too.
+TEST(Regrade, ContestantsFromAList) {
+  Archive a;
+  fs::copy(a.Entry("anna"), a.Entry("-a b"), fs::copy_options::recursive);
+  fs::copy(a.Entry("bela"), a.Entry("new\nline"), fs::copy_options::recursive);
+  const std::string file = (a.dir / "list").string();
+  for (const fixture::ContestantList& list : fixture::kContestantLists) {
+    const std::string bytes = list.Bytes(a.entries.string() + "/");
+    SCOPED_TRACE(blackbox::Escape(bytes));
+    if (!list.onStdin) blackbox::WriteFile(file, bytes);
+    std::vector<std::string> args = list.Options(file);
+    args.push_back(a.contest.string());
+    Result r = Regrade(args, {.stdinBytes = list.onStdin ? std::optional(bytes) : std::nullopt});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    for (std::string n : list.names) {
+      if (n.find('\n') != std::string::npos) n.replace(n.find('\n'), 1, "\\x0A");  // as shown
+      EXPECT_EQ(Block(r.out, n), n + ": same\n") << r.out;
+    }
+    const std::string count = std::to_string(list.names.size());
+    EXPECT_NE(r.out.find(count + " contestants: " + count + " same"), std::string::npos) << r.out;
+  }
+}
+
 TEST(Regrade, RefusesToStart) {
   Archive a;
   blackbox::WriteFile(a.dir / "kept" / "x", "");

@@ -3,6 +3,7 @@
 // contestant, reports what differs, and writes the same as JSON.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "common/contestreader.h"
 #include "common/json.h"
 #include "common/juryreader.h"
+#include "common/namelist.h"
 #include "common/textdecode.h"
 #include "regrade/regrade_compare.h"
 #include "summary/gradename.h"
@@ -29,8 +31,8 @@ constexpr int kExitDiffers = 1;
 constexpr int kExitUsage = 2;
 
 void Usage() {
-  std::cerr << "usage: regrade-compare [--screens DIR] [--json FILE] CONTESTDIR WORKDIR "
-               "CONTESTANTDIR...\n"
+  std::cerr << "usage: regrade-compare [--screens DIR] [--json FILE] [--contestants FILE [-0]]\n"
+               "                       CONTESTDIR WORKDIR [CONTESTANTDIR...]\n"
                "\n"
                "Compares, for each CONTESTANTDIR, the stored grade files of every task of\n"
                "CONTESTDIR/verseny.dat and EREDMENY.TXT (found without regard to letter case,\n"
@@ -40,7 +42,8 @@ void Usage() {
                "NAME is the last part of CONTESTANTDIR. Differing lines are shown in UTF-8,\n"
                "bytes of no known text read in the --codepage page (default 1250). Run by\n"
                "regrade; see regrade --help.\n"
-               "\n"
+            << tools::kNameListHelp
+            << "\n"
                "Exit code 0 when every file is the same, 1 when any differs or is missing,\n"
                "2 on bad arguments or a contest file that cannot be read.\n";
 }
@@ -353,12 +356,19 @@ std::string JsonReport(const std::string& contest, const std::vector<ContestantR
 int main(int argc, char** argv) {
   std::optional<std::string> screens;
   std::optional<std::string> json;
+  tools::NameListOption list;
+  std::string error;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       Usage();
       return kExitSame;
+    }
+    if (tools::TakeNameListOption(argc, argv, i, list, error)) {
+      if (error.empty()) continue;
+      std::cerr << "regrade-compare: " << error << "\n";
+      return kExitUsage;
     }
     if ((a == "--screens" || a == "--json") && i + 1 < argc) {
       (a == "--screens" ? screens : json) = argv[++i];
@@ -377,7 +387,12 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (argc - i < 3) {
+  std::vector<std::string> dirs(argv + std::min(i + 2, argc), argv + argc);
+  if (!tools::ReadNameList(list, dirs, error)) {
+    std::cerr << "regrade-compare: " << error << "\n";
+    return kExitUsage;
+  }
+  if (argc - i < 2 || dirs.empty()) {
     Usage();
     return kExitUsage;
   }
@@ -400,9 +415,9 @@ int main(int argc, char** argv) {
 
   std::vector<ContestantResult> all;
   int counts[3] = {0, 0, 0};
-  for (int k = i + 2; k < argc; ++k) {
+  for (const std::string& dir : dirs) {
     ContestantResult c;
-    c.dir = argv[k];
+    c.dir = dir;
     c.name = LastPart(c.dir);
     const std::string fresh = work + "/entries/" + c.name;
     if (std::optional<std::string> failed = ReadAll(work + "/log/" + c.name + ".failed")) {

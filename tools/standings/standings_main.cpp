@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/atomicfile.h"
+#include "common/namelist.h"
 #include "common/textdecode.h"
 #include "standings/standings.h"
 
@@ -25,7 +26,7 @@ constexpr int kExitUsage = 2;
 void Usage(std::ostream& out) {
   out << "usage: standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
          "                 [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
-         "                 CONTESTDIR CONTESTANTDIR...\n"
+         "                 [--contestants FILE [-0]] CONTESTDIR [CONTESTANTDIR...]\n"
          "       standings [--codepage 852|1250] --report CONTESTANTDIR\n"
          "       standings [--codepage 852|1250] --screen FILE\n"
          "\n"
@@ -47,7 +48,8 @@ void Usage(std::ostream& out) {
          "  a program's stop line there is told with the contestant.\n"
          "--codepage: the page for bytes of no known text (task names, messages of\n"
          "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
-         "\n"
+      << tools::kNameListHelp
+      << "\n"
          "Exit code 0 when written and every report agrees, 1 when a report's total\n"
          "differs from its grade files (each named on standard error), 2 on bad\n"
          "arguments, a contest file that summary would stop on, or a file that cannot\n"
@@ -144,11 +146,17 @@ int main(int argc, char** argv) {
   std::string report;
   std::string screen;
   std::string screens;
+  tools::NameListOption list;
+  std::string error;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       Usage(std::cout);
       return 0;
+    }
+    if (tools::TakeNameListOption(argc, argv, i, list, error)) {
+      if (!error.empty()) Refuse(error);
+      continue;
     }
     bool takesValue = a == "--text" || a == "--csv" || a == "--csv-detail" || a == "--json" ||
                       a == "--html" || a == "--codepage" || a == "--report" || a == "--screen" ||
@@ -179,7 +187,8 @@ int main(int argc, char** argv) {
   }
 
   if (!report.empty() || !screen.empty()) {
-    if (!dirs.empty() || !outputs.empty() || (!report.empty() && !screen.empty())) {
+    if (!dirs.empty() || !outputs.empty() || !list.file.empty() || list.nul ||
+        (!report.empty() && !screen.empty())) {
       Refuse("--report and --screen take one path and no other argument");
     }
     if (!report.empty()) {
@@ -187,6 +196,10 @@ int main(int argc, char** argv) {
                         ": has summary been run in " + tools::DisplayName(report) + "?");
     }
     return DecodeFile(screen, tools::DecodeScreenLine, fallback, "");
+  }
+  if (!tools::ReadNameList(list, dirs, error)) Refuse(error);
+  if (dirs.size() == 1 && !list.file.empty()) {
+    Refuse("the list " + tools::DisplayName(list.file) + " names no contestant directory");
   }
   if (dirs.size() < 2) Refuse("give the contest directory and at least one contestant directory");
   if (outputs.empty()) outputs.push_back({"--text", "-"});
@@ -198,7 +211,6 @@ int main(int argc, char** argv) {
   tools::Standings st;
   st.fallback = fallback;
   st.screensDir = screens;
-  std::string error;
   if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {
     std::cerr << "standings: " << error << "\n";
     return kExitUsage;

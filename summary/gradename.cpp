@@ -23,6 +23,13 @@ bool EqualFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The rule's choice among the spellings of `file` other than its own: the
+// smallest in byte order (unsigned; the names compared have equal lengths).
+void TakeIfSmaller(std::string_view entry, std::string_view file,
+                   std::optional<std::string>& best) {
+  if (EqualFolded(entry, file) && (!best || entry.compare(*best) < 0)) best = std::string(entry);
+}
+
 bool NoEntry(const char* path) {
   struct stat st;
   return lstat(path, &st) != 0 && errno == ENOENT;
@@ -35,12 +42,26 @@ std::optional<std::string> FindGradeName(const std::string& dir, std::string_vie
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    // Byte order, unsigned; the names compared here have equal lengths.
-    if (EqualFolded(entry, file) && (!best || entry.compare(*best) < 0)) best = std::string(entry);
-  }
+  while (const dirent* e = readdir(d)) TakeIfSmaller(e->d_name, file, best);
   closedir(d);
+  return best;
+}
+
+bool DirectoryNames::Read(const std::string& dir) {
+  names_.clear();
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  while (const dirent* e = readdir(d)) names_.emplace_back(e->d_name);
+  closedir(d);
+  return true;
+}
+
+std::optional<std::string> DirectoryNames::Find(std::string_view file) const {
+  std::optional<std::string> best;
+  for (const std::string& name : names_) {
+    if (name == file) return name;
+    TakeIfSmaller(name, file, best);
+  }
   return best;
 }
 

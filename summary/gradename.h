@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/lenstring.h"
 #include "textio/textfile.h"
@@ -25,5 +26,19 @@ uint16_t OpenGradeFile(textio::TextFile& f, const textio::String255& name);
 // its absence cannot be told), else the smallest folded match; nullopt when
 // there is none or the directory cannot be read. `dir` may be of any length.
 std::optional<std::string> FindGradeName(const std::string& dir, std::string_view file);
+
+// The names of one directory, read once, so that several files are found in
+// it by the rule above without a scan each.
+class DirectoryNames {
+ public:
+  // Reads the directory; false when it cannot be read.
+  bool Read(const std::string& dir);
+  // The name under which `file` (no "/" in it) is found: `file` itself when
+  // the directory holds it, else the smallest folded match; nullopt for none.
+  std::optional<std::string> Find(std::string_view file) const;
+
+ private:
+  std::vector<std::string> names_;
+};
 
 }  // namespace summary

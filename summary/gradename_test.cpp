@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "blackbox.h"
 #include "textio/read.h"
@@ -88,6 +90,36 @@ TEST(FindGradeName, NamesWhatOpenGradeFileOpens) {
   EXPECT_EQ(FindGradeName(dir.string(), "Exact.grd"), "EXACT.GRD");
   EXPECT_EQ(FindGradeName(dir.string(), "none.grd"), std::nullopt);
   EXPECT_EQ(FindGradeName((dir / "missing").string(), "ABC.GRD"), std::nullopt);
+}
+
+// One reading of a directory finds every file as the search of each would:
+// the exact name first, else the smallest spelling with a-z and A-Z folded.
+TEST(DirectoryNames, FindsWhatFindGradeNameFinds) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string wanted;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {{"PELDA.grd"}, "PELDA.GRD", "PELDA.grd"},
+      {{"pelda.GRD", "other.GRD"}, "PELDA.GRD", "pelda.GRD"},
+      {{"pELDA.grd", "Pelda.grd"}, "PELDA.GRD", "Pelda.grd"},
+      {{"PELDA.GRD", "pelda.grd"}, "pelda.grd", "pelda.grd"},  // exact, though not smallest
+      {{"PELDA.grd.bak", "PELDA.gr", "\xC9LDA.GRD"}, "PELDA.GRD", std::nullopt},
+      {{"\xC9lda.grd"}, "\xE9LDA.GRD", std::nullopt},  // only a-z is folded
+      {{}, "PELDA.GRD", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted + " among " + std::to_string(c.files.size()));
+    blackbox::TempDir dir;
+    for (const std::string& f : c.files) blackbox::WriteFile(dir / f, "");
+    DirectoryNames names;
+    ASSERT_TRUE(names.Read(dir.path().string()));
+    EXPECT_EQ(names.Find(c.wanted), c.found);
+    EXPECT_EQ(FindGradeName(dir.path().string(), c.wanted), c.found);
+  }
+  DirectoryNames none;
+  EXPECT_FALSE(none.Read((blackbox::TempDir().path() / "missing").string()));
 }
 
 }  // namespace

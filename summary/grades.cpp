@@ -3,6 +3,7 @@
 #include "gradename.h"
 #include "range.h"
 #include "stopsite.h"
+#include "textio/ioerror.h"
 #include "textio/read.h"
 #include "textio/write.h"
 #include "texts.h"
@@ -75,13 +76,13 @@ void LoadTimes(SummaryState& s, std::size_t ti) {
   SkipLineStep(s.input, LoadStep::kSkipTimesLine);
 }
 
-}  // namespace
-
-uint16_t LoadGradeFile(SummaryState& s, uint32_t task) {
+// Reads the grade file of `task` once `open` (given the task's index) has
+// opened it into s.input, or returns the error of the open.
+template <typename Open>
+uint16_t LoadOpened(SummaryState& s, uint32_t task, Open open) {
   // Cannot stop: loading the contest stopped at a sixth task.
   std::size_t ti = TaskIndex(task, Site(LoadStep::kReadResult));
-  const textio::String255& name = s.taskName[ti];
-  uint16_t error = OpenGradeFile(s.input, textio::Join(name, textio::LenString<4>(".GRD")));
+  uint16_t error = open(ti);
   if (error != 0) return error;
   s.taskScore[ti] = 0;
   LoadResults(s, ti, task);
@@ -90,6 +91,21 @@ uint16_t LoadGradeFile(SummaryState& s, uint32_t task) {
   textio::CloseText(s.input);
   CheckStep(Site(LoadStep::kCloseGrade));
   return 0;
+}
+
+}  // namespace
+
+uint16_t LoadGradeFile(SummaryState& s, uint32_t task) {
+  return LoadOpened(s, task, [&s](std::size_t ti) {
+    return OpenGradeFile(s.input, textio::Join(s.taskName[ti], textio::LenString<4>(".GRD")));
+  });
+}
+
+uint16_t LoadGradeFileNamed(SummaryState& s, uint32_t task, const textio::String255& name) {
+  return LoadOpened(s, task, [&s, &name](std::size_t) {
+    textio::OpenRead(s.input, name);
+    return textio::TakeIoError();
+  });
 }
 
 void LoadGrades(SummaryState& s) {

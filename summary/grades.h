@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tables.h"
+#include "textio/lenstring.h"
 
 namespace summary {
 
@@ -16,5 +17,9 @@ void LoadGrades(SummaryState& s);
 // the error of the failed open, with nothing written and no error pending;
 // any other failure is a run-time stop.
 uint16_t LoadGradeFile(SummaryState& s, uint32_t task);
+
+// The same, from the file `name` exactly, as found by the caller (see
+// DirectoryNames in gradename.h).
+uint16_t LoadGradeFileNamed(SummaryState& s, uint32_t task, const textio::String255& name);
 
 }  // namespace summary

@@ -462,6 +462,27 @@ TEST_F(Example, FaultsAreListedWithTheirReasons) {
   }
 }
 
+// Every file of a contestant is found without regard to letter case, as
+// summary finds grade files: a report under another spelling is checked too.
+TEST_F(Example, FilesOfAnyCaseAreRead) {
+  CopyContestant(root(), "anna", "lower");
+  fs::rename(root() / "lower/POLC.grd", root() / "lower/polc.GRD");
+  std::string report = Read(root() / "lower/EREDMENY.TXT");
+  fs::remove(root() / "lower/EREDMENY.TXT");
+  report.replace(report.rfind(" = 66"), 5, " = 65");
+  blackbox::WriteFile(root() / "lower/eredmeny.txt", report);
+  fs::rename(root() / "lower/POLC.run", root() / "lower/polc.RUN");
+  Result r = Standings(root(), {"--csv-detail", "-", "contest", "lower"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      r.out.find("standings: lower: EREDMENY.TXT says 65 of 66, the grade files give 66 of 66\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("missing"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lower,POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK\r\n"), std::string::npos)
+      << r.out;
+}
+
 TEST_F(Example, ACheckerStopOnTheScreenIsToldWithItsTask) {
   // The real checker stops on an unreadable test input before it writes its
   // grade file; VASAR graded as in the example.

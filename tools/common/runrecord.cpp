@@ -139,7 +139,6 @@ std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::s
 
 RunRecords ReadRunRecords(const std::string& path, int tests) {
   RunRecords rr;
-  rr.byTest.resize(static_cast<std::size_t>(tests > 0 ? tests : 0));
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (errno != ENOENT) {
@@ -149,6 +148,7 @@ RunRecords ReadRunRecords(const std::string& path, int tests) {
     return rr;
   }
   rr.present = true;
+  rr.byTest.resize(static_cast<std::size_t>(tests > 0 ? tests : 0));
   std::string text;
   text.resize(kMaxRecordBytes + 1);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));

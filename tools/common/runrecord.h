@@ -85,7 +85,7 @@ struct RunRecord {
 
 struct RunRecords {
   bool present = false;                          // the file exists
-  std::vector<std::optional<RunRecord>> byTest;  // [test - 1]
+  std::vector<std::optional<RunRecord>> byTest;  // [test - 1]; empty when there is no record
   std::vector<std::string> problems;             // lines that could not be taken, and why
 };
 

@@ -114,11 +114,29 @@ int GradeFileLines(const StandingsTask& task) {
   return task.criteria + task.tests * task.criteria + 1;
 }
 
-// How many lines end in the grade file that summary opened; -1 when it cannot
-// be read again.
-int GradeFileLineEnds(const textio::String255& name) {
+// A contestant's directory, read once: where each of its files is found,
+// without regard to letter case as summary finds grade files. When it cannot
+// be read, the files are opened by name as summary opens them.
+struct Listing {
+  bool read = false;
+  summary::DirectoryNames names;
+  // The name `file` (no "/" in it) is found under; nullopt when it is
+  // certainly not there.
+  std::optional<std::string> Find(const std::string& file) const {
+    return read ? names.Find(file) : std::optional<std::string>(file);
+  }
+};
+
+// How many lines end in the grade file `name` that summary opened, by the
+// name it looked for when `exact` is false; -1 when it cannot be read again.
+int GradeFileLineEnds(const textio::String255& name, bool exact) {
   static textio::TextFile g;
-  if (summary::OpenGradeFile(g, name) != 0) return -1;
+  if (exact) {
+    textio::OpenRead(g, name);
+    if (textio::TakeIoError() != 0) return -1;
+  } else if (summary::OpenGradeFile(g, name) != 0) {
+    return -1;
+  }
   std::string bytes;
   bool ok = ReadSmallFile(g.fd, bytes, 1 << 20);
   CloseQuietly(g);
@@ -142,13 +160,24 @@ std::string_view MessageOf(std::string_view line, int test, int criterion) {
   return line.substr(0, p.size()) == p ? line.substr(p.size()) : line;
 }
 
-TaskOutcome LoadTask(Standings& st, std::size_t ti) {
+TaskOutcome LoadTask(Standings& st, std::size_t ti, const Listing& listing) {
   summary::SummaryState& s = State();
   const StandingsTask& task = st.contest.tasks[ti];
   std::string file = DisplayName(task.name) + ".GRD";
+  // The name summary opens, and as the file system sees it: a zero byte ends
+  // it. One with a "/" lies in another directory: summary's own search.
+  const textio::String255 name = textio::Join(s.taskName[ti], textio::LenString<4>(".GRD"));
+  std::string_view seen = name.sv().substr(0, name.sv().find('\0'));
+  std::optional<textio::String255> found;
+  if (listing.read && seen.find('/') == std::string_view::npos) {
+    std::optional<std::string> spelling = listing.Find(std::string(seen));
+    found = spelling ? textio::String255(*spelling) : name;
+  }
   TaskOutcome o;
   try {
-    uint16_t error = summary::LoadGradeFile(s, static_cast<uint32_t>(ti + 1));
+    uint32_t number = static_cast<uint32_t>(ti + 1);
+    uint16_t error =
+        found ? summary::LoadGradeFileNamed(s, number, *found) : summary::LoadGradeFile(s, number);
     if (error != 0) {
       o.state = TaskState::kMissing;
       o.reason = file + " cannot be opened (" + OpenErrorText(error) + ")";
@@ -177,7 +206,7 @@ TaskOutcome LoadTask(Standings& st, std::size_t ti) {
     }
   }
   int expected = GradeFileLines(task);
-  int ends = GradeFileLineEnds(textio::Join(s.taskName[ti], textio::LenString<4>(".GRD")));
+  int ends = GradeFileLineEnds(found ? *found : name, found.has_value());
   if (ends < expected) {
     o.state = TaskState::kIncomplete;
     o.reason = file + (ends < 0 ? " cannot be read again"
@@ -230,10 +259,11 @@ bool ReportTotals(std::string_view report, std::size_t index, int& total, int& m
          ParseNumber(line.substr(text + summary::kScoreTotalText1250.size()), total);
 }
 
-void CheckReport(const Standings& st, Contestant& c) {
-  int fd = open("EREDMENY.TXT", O_RDONLY | O_CLOEXEC);
+void CheckReport(const Standings& st, Contestant& c, const Listing& listing) {
+  std::optional<std::string> name = listing.Find("EREDMENY.TXT");
+  int fd = name ? open(name->c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {
-    if (errno != ENOENT) {
+    if (name && errno != ENOENT) {
       c.hasReport = true;
       c.mismatch = true;
       c.problems.push_back(std::string("EREDMENY.TXT cannot be read: ") + std::strerror(errno));
@@ -408,7 +438,11 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
     st.contestants.push_back(std::move(c));
     return;
   }
-  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) c.tasks.push_back(LoadTask(st, i));
+  Listing listing;
+  listing.read = listing.names.Read(".");
+  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+    c.tasks.push_back(LoadTask(st, i, listing));
+  }
   std::vector<std::string> screenNotes = ReadScreen(st, c);
   bool whole = true;
   bool read = true;
@@ -418,7 +452,9 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
     // The runner names its record by the name line; a name that leaves the
     // directory has no record.
     if (task.name.find_first_of(std::string_view("/\0", 2)) == std::string::npos) {
-      o.runs = ReadRunRecords(task.name + ".run", task.tests);
+      if (std::optional<std::string> run = listing.Find(task.name + ".run")) {
+        o.runs = ReadRunRecords(*run, task.tests);
+      }
     }
     if (o.state != TaskState::kGraded) whole = false;
     if (o.state == TaskState::kMissing || o.state == TaskState::kStopped) read = false;
@@ -440,7 +476,7 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
       whole = false;
     }
   }
-  CheckReport(st, c);
+  CheckReport(st, c, listing);
   c.rankable = whole && !c.mismatch && c.total.has_value();
   st.contestants.push_back(std::move(c));
 }

@@ -38,7 +38,8 @@ void Usage(std::ostream& out) {
          "             them.\n"
          "contestants: writes each name of the list.\n"
       << tools::kNameListHelp
-      << "Exit code 0, 1 as above, 2 on bad arguments or a verseny.dat that cannot be\n"
+      << "\n"
+         "Exit code 0, 1 as above, 2 on bad arguments or a verseny.dat that cannot be\n"
          "opened.\n";
 }
 

@@ -108,6 +108,13 @@ uint16_t LoadGradeFileNamed(SummaryState& s, uint32_t task, const textio::String
   });
 }
 
+uint16_t LoadGradeFileFrom(SummaryState& s, uint32_t task, textio::TextSource& source) {
+  return LoadOpened(s, task, [&s, &source](std::size_t) {
+    textio::OpenRead(s.input, source);
+    return textio::TakeIoError();
+  });
+}
+
 void LoadGrades(SummaryState& s) {
   // Loading the contest stopped at a sixth task, so at most five come here.
   for (uint32_t i = 1; i <= s.taskCount; ++i) {

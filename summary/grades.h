@@ -22,4 +22,7 @@ uint16_t LoadGradeFile(SummaryState& s, uint32_t task);
 // DirectoryNames in gradename.h).
 uint16_t LoadGradeFileNamed(SummaryState& s, uint32_t task, const textio::String255& name);
 
+// The same, from the grade file's bytes, read by the caller.
+uint16_t LoadGradeFileFrom(SummaryState& s, uint32_t task, textio::TextSource& source);
+
 }  // namespace summary

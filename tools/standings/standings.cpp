@@ -114,6 +114,9 @@ int GradeFileLines(const StandingsTask& task) {
   return task.criteria + task.tests * task.criteria + 1;
 }
 
+// The largest grade file read into memory; summary reads a larger one itself.
+constexpr std::size_t kHeldGradeFile = 1 << 20;
+
 // A contestant's directory, read once: where each of its files is found,
 // without regard to letter case as summary finds grade files. When it cannot
 // be read, the files are opened by name as summary opens them.
@@ -138,7 +141,7 @@ int GradeFileLineEnds(const textio::String255& name, bool exact) {
     return -1;
   }
   std::string bytes;
-  bool ok = ReadSmallFile(g.fd, bytes, 1 << 20);
+  bool ok = ReadSmallFile(g.fd, bytes, kHeldGradeFile);
   CloseQuietly(g);
   return ok ? CountLineEnds(bytes) : -1;
 }
@@ -153,10 +156,20 @@ uint32_t InternMessage(Standings& st, std::string_view bytes) {
 }
 
 // The message after the harness's " 1.2 " when the line has it for its place.
+// Formed by hand where it can be: a contest holds millions of places.
 std::string_view MessageOf(std::string_view line, int test, int criterion) {
-  char prefix[16];
-  int n = std::snprintf(prefix, sizeof prefix, "%2d.%1d ", test, criterion);
-  std::string_view p(prefix, static_cast<std::size_t>(n));
+  char prefix[32];
+  std::size_t n = 5;
+  if (test >= 1 && test <= 99 && criterion >= 1 && criterion <= 9) {
+    prefix[0] = test < 10 ? ' ' : static_cast<char>('0' + test / 10);
+    prefix[1] = static_cast<char>('0' + test % 10);
+    prefix[2] = '.';
+    prefix[3] = static_cast<char>('0' + criterion);
+    prefix[4] = ' ';
+  } else {
+    n = static_cast<std::size_t>(std::snprintf(prefix, sizeof prefix, "%2d.%1d ", test, criterion));
+  }
+  std::string_view p(prefix, n);
   return line.substr(0, p.size()) == p ? line.substr(p.size()) : line;
 }
 
@@ -173,11 +186,22 @@ TaskOutcome LoadTask(Standings& st, std::size_t ti, const Listing& listing) {
     std::optional<std::string> spelling = listing.Find(std::string(seen));
     found = spelling ? textio::String255(*spelling) : name;
   }
+  // Read once, here, for summary's code and for counting its lines; by name
+  // again when it cannot be, so that summary's own open tells the error.
+  std::string bytes;
+  bool held = false;
+  if (found) {
+    int fd = open(std::string(found->sv()).c_str(), O_RDONLY | O_CLOEXEC);
+    held = fd >= 0 && ReadSmallFile(fd, bytes, kHeldGradeFile) && bytes.size() <= kHeldGradeFile;
+    if (fd >= 0) close(fd);
+  }
   TaskOutcome o;
   try {
     uint32_t number = static_cast<uint32_t>(ti + 1);
-    uint16_t error =
-        found ? summary::LoadGradeFileNamed(s, number, *found) : summary::LoadGradeFile(s, number);
+    textio::MemorySource source(held ? std::string_view(bytes) : std::string_view());
+    uint16_t error = held    ? summary::LoadGradeFileFrom(s, number, source)
+                     : found ? summary::LoadGradeFileNamed(s, number, *found)
+                             : summary::LoadGradeFile(s, number);
     if (error != 0) {
       o.state = TaskState::kMissing;
       o.reason = file + " cannot be opened (" + OpenErrorText(error) + ")";
@@ -206,7 +230,8 @@ TaskOutcome LoadTask(Standings& st, std::size_t ti, const Listing& listing) {
     }
   }
   int expected = GradeFileLines(task);
-  int ends = GradeFileLineEnds(found ? *found : name, found.has_value());
+  int ends =
+      held ? CountLineEnds(bytes) : GradeFileLineEnds(found ? *found : name, found.has_value());
   if (ends < expected) {
     o.state = TaskState::kIncomplete;
     o.reason = file + (ends < 0 ? " cannot be read again"

@@ -24,6 +24,7 @@ tools=$(realpath "${3:-build/tools}")
 
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+[ -z "${KEEP:-}" ] || echo "standings_bench: the contest stays in $work (KEEP)" >&2
 mkdir "$work/contest" "$work/entries" "$work/out"
 tasks=(ELSO MASODIK HARMADIK NEGYEDIK OTODIK)
 {

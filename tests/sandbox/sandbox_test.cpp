@@ -7,15 +7,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/keyctl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -244,6 +247,36 @@ TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
   for (const char* secret : {"reference secret", "other secret", "host secret"})
     EXPECT_EQ(out.find(secret), std::string::npos) << out;
   EXPECT_EQ(out.find("opened"), std::string::npos) << out;
+}
+
+// The runner's caller (the jury's session) has a session keyring, which every
+// process it starts inherits: the box must not.
+TEST(Sandbox, TheCallersSessionKeyringIsOutOfReach) {
+  SKIP_WITHOUT_BOX();
+  // A session keyring of this test's own, holding a secret, for the runner
+  // to inherit.
+  const std::string session = UniqueName("grading-jury-");
+  ASSERT_GE(syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, session.c_str()), 0)
+      << std::strerror(errno);
+  const std::string secret = UniqueName("grading-secret-");
+  ASSERT_GE(
+      syscall(SYS_add_key, "user", secret.c_str(), "host secret", 11, KEY_SPEC_SESSION_KEYRING), 0)
+      << std::strerror(errno);
+  Box b;
+  // Test case 1 looks for the secret and plants a key; test case 2 looks
+  // for what test case 1 planted.
+  b.Orders({"keyring " + secret, "keyring " + secret + "-planted"});
+  blackbox::RunResult r = b.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  for (int t : {1, 2}) {
+    const std::string out = b.Output(t);
+    EXPECT_NE(out.find("search: ENOKEY"), std::string::npos) << t << ": " << out;
+    EXPECT_EQ(out.find("host secret"), std::string::npos) << t << ": " << out;
+  }
+  const std::string planted = secret + "-planted";
+  EXPECT_LT(
+      syscall(SYS_keyctl, KEYCTL_SEARCH, KEY_SPEC_SESSION_KEYRING, "user", planted.c_str(), 0), 0)
+      << "the program left a key in its caller's session keyring";
 }
 
 TEST(Sandbox, NoConnectionReachesTheHost) {

@@ -12,7 +12,9 @@
 // through a symlink; one it cannot open is an error) it can flock at once. The
 // lock lasts until the runner exits: runners sharing the lock directory never
 // share a box user. StartBox, in the forked child, drops to uid = gid =
-// first_uid + N, no supplementary groups, sets no_new_privs and execs bwrap
+// first_uid + N, no supplementary groups, sets no_new_privs, joins a new
+// anonymous session keyring (none of the caller's keys, nothing left for the
+// next test case; user keyrings are the box's user namespace's) and execs bwrap
 // with an empty environment: bwrap runs unprivileged (a setuid bwrap too, under
 // no_new_privs) and the program has that uid and gid, on the host and inside,
 // with no capability in any namespace. Not root, the runner takes no box
@@ -103,6 +105,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/keyctl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -275,6 +278,11 @@ struct ChildFds {
     if (setresuid(s.uid, s.uid, s.uid) != 0) fail(3);
   }
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) fail(3);
+  // A session keyring of the box's own, made as the box user: the caller's,
+  // which a process inherits, would give the program the jury's keys, and
+  // let one test case leave keys for the next. A kernel without keys has
+  // none to give.
+  if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS) fail(5);
   std::vector<char*> argv;
   std::vector<std::string> owned = args;
   argv.push_back(const_cast<char*>(s.bwrap.c_str()));
@@ -289,6 +297,7 @@ std::string StartErrorText(int step, int error) {
   const char* what = step == 1   ? "cannot enter the box's control group"
                      : step == 2 ? "cannot pass descriptors to the box"
                      : step == 3 ? "cannot drop to the box user"
+                     : step == 5 ? "cannot give the box a session keyring of its own"
                                  : "cannot start bwrap";
   return std::string(what) + ": " + std::strerror(error);
 }

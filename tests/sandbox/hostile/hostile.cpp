@@ -5,10 +5,12 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/keyctl.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +52,8 @@ const char* ErrorName(int e) {
       return "EROFS";
     case EPERM:
       return "EPERM";
+    case ENOKEY:
+      return "ENOKEY";
     default:
       return strerror(e);
   }
@@ -153,6 +157,22 @@ int main() {
   setvbuf(stdout, nullptr, _IONBF, 0);
   if (cmd == "probe") {
     Probe();
+  } else if (cmd == "keyring" && w.size() == 2) {
+    // The session keyring it was given: is the key W[1] in it, and can a
+    // key be left there for whoever shares it?
+    const long found =
+        syscall(SYS_keyctl, KEYCTL_SEARCH, KEY_SPEC_SESSION_KEYRING, "user", w[1].c_str(), 0);
+    if (found < 0) {
+      std::printf("search: %s\n", ErrorName(errno));
+    } else {
+      char payload[256] = {};
+      const long n = syscall(SYS_keyctl, KEYCTL_READ, found, payload, sizeof payload - 1);
+      std::printf("search: found, read: %s\n", n >= 0 ? payload : ErrorName(errno));
+    }
+    const std::string planted = w[1] + "-planted";
+    const long added =
+        syscall(SYS_add_key, "user", planted.c_str(), "x", 1, KEY_SPEC_SESSION_KEYRING);
+    std::printf("add: %s\n", added >= 0 ? "added" : ErrorName(errno));
   } else if (cmd == "write") {
     // Creates or appends to each path, and also tries to replace it.
     for (std::size_t i = 1; i < w.size(); ++i) {

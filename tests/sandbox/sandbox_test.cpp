@@ -549,12 +549,12 @@ TEST(Sandbox, EveryControlGroupChoiceKeepsTheLimitsItSaysItKeeps) {
     if (HasFatalFailure()) return;
     Box b;
     const std::string name = UniqueName("choice");
-    b.Orders(
-        {"spinkids 2 150", "children 10 " + name + " detach", "memflood", "forkflood " + name});
+    b.Orders({"spinkids 2 150", "children 10 " + name + " detach", "memflood", "forkflood " + name,
+              "fill /dev/shm 160", "fill /dev 160"});
     blackbox::RunResult r = b.Run({choice, "--memory=64M", "--processes=20"}, {}, true);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     const std::vector<std::string> record = b.Record();
-    ASSERT_EQ(record.size(), 4u);
+    ASSERT_EQ(record.size(), 6u);
     // Where a control group counts CPU time, the tree's; else what was
     // waited for, which here is the whole tree too.
     EXPECT_GE(Number(record[0], "cpu_s"), 0.3) << record[0];
@@ -577,6 +577,15 @@ TEST(Sandbox, EveryControlGroupChoiceKeepsTheLimitsItSaysItKeeps) {
     const std::string forks = b.Output(4);
     ASSERT_EQ(forks.rfind("forks: ", 0), 0u) << forks;
     EXPECT_LT(std::stoi(forks.substr(7)), 20) << forks;
+    // /dev/shm and /dev hold no more than the memory limit, in memory the
+    // box is not charged for too: ended by the memory group, or full.
+    for (int t : {5, 6}) {
+      const std::string fill = b.Output(t);
+      const std::string& line = record[static_cast<std::size_t>(t - 1)];
+      if (Field(line, "status") == "ML") continue;
+      ASSERT_EQ(fill.rfind("fill: ", 0), 0u) << fill << line;
+      EXPECT_LE(std::stol(fill.substr(6)), 64L * 1024 * 1024) << t << ": " << fill;
+    }
   }
 }
 

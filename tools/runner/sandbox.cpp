@@ -28,7 +28,8 @@
 // The root is read-only: /usr bound read-only; /bin, /sbin, /lib, /lib32,
 // /lib64, /libx32 as the host has them (links copied, directories bound
 // read-only); a /proc of the box's pid namespace; bwrap's /dev, a tmpfs
-// with null, zero, full, random, urandom, tty, a devpts and /dev/shm; /box,
+// with null, zero, full, random, urandom, tty and a devpts, made read-only,
+// and on /dev/shm a tmpfs of --memory bytes (mode 1777); /box,
 // a tmpfs of --scratch bytes, the working directory, /tmp a link to it;
 // /prog with read-only copies of the program (0555, or 0444 when the host
 // file has no owner's execute right) and of boxinit (.init).
@@ -88,11 +89,10 @@
 //   /proc/sys, which the box's /proc shows;
 // - timing and cache side channels, and the load a box puts on the machine
 //   within its limits;
-// - without a memory group: /dev and /dev/shm, a tmpfs with no size limit,
-//   count against nothing (RLIMIT_FSIZE bounds one file, not their number);
-//   without a CPU counter, a tree of processes each under RLIMIT_CPU may use
-//   more in all, up to the wall-clock guard; without pids, RLIMIT_NPROC is
-//   per user, and holds only roughly for a caller who is not root;
+// - without a memory group: what /dev/shm holds (up to --memory) counts
+//   against nothing, beside the program's own memory; without a CPU counter, a tree of processes
+//   each under RLIMIT_CPU may use more in all, up to the wall-clock guard; without pids,
+//   RLIMIT_NPROC is per user, and holds only roughly for a caller who is not root;
 // - the box users: a uid of the range with no passwd or group entry is taken
 //   even if files or processes of it exist; runners that do not share the
 //   lock directory (containers, another lock_dir) may use one user at once;
@@ -406,6 +406,12 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   for (const char* link : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"})
     AddLink(a, link);
   add({"--proc", "/proc", "--dev", "/dev"});
+  // bwrap's /dev is a tmpfs of no size, the box user's: without a memory
+  // control group nothing would bound what /dev or /dev/shm hold, and
+  // nothing counts it. /dev/shm gets a tmpfs of the memory limit, /dev
+  // itself is made read-only (its devices stay writable).
+  add({"--perms", "1777", "--size", std::to_string(s.limits.memoryBytes), "--tmpfs", "/dev/shm"});
+  add({"--remount-ro", "/dev"});
   add({"--size", std::to_string(s.limits.scratchBytes), "--tmpfs", "/box"});
   add({"--symlink", "/box", "/tmp", "--dir", "/prog"});
   add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});

@@ -268,6 +268,23 @@ int main() {
     signal(SIGXFSZ, SIG_IGN);
     for (ssize_t got; fd >= 0 && (got = write(fd, chunk.data(), chunk.size())) > 0;) total += got;
     std::printf("scratch: %ld\n", total);
+  } else if (cmd == "fill" && w.size() == 3) {
+    // Files of DIR filled one after another, each until a write fails,
+    // until one takes nothing or CAP MiB are written in all.
+    const long cap = std::atol(w[2].c_str()) * 1024 * 1024;
+    std::string chunk(64 * 1024, 'x');
+    long total = 0;
+    signal(SIGXFSZ, SIG_IGN);
+    for (int i = 0; total < cap; ++i) {
+      const int fd = open((w[1] + "/fill" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
+      long file = 0;
+      for (ssize_t got;
+           fd >= 0 && total < cap && (got = write(fd, chunk.data(), chunk.size())) > 0;)
+        file += got, total += got;
+      if (fd >= 0) close(fd);
+      if (file == 0) break;
+    }
+    std::printf("fill: %ld\n", total);
   } else if (cmd == "core") {
     rlimit r{};
     getrlimit(RLIMIT_CORE, &r);

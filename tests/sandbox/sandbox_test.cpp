@@ -470,6 +470,27 @@ TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
   }
 }
 
+// Where no control group counts CPU time, what the box's first process
+// reaps is the count: children never waited for, and children still running
+// when the program ends, are stopped and reaped before it reports.
+TEST(Sandbox, WithoutControlGroupsChildrenLeftBehindCountToo) {
+  SKIP_WITHOUT_BOX();
+  ExpectBoxTookEffect({"--cgroups=none"});
+  if (HasFatalFailure()) return;
+  Box b;
+  b.Orders({"orphans 2 600 0", "orphans 2 100000 700"});
+  blackbox::RunResult r = b.Run({"--cgroups=none", "--wall-ms=60000"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> record = b.Record();
+  ASSERT_EQ(record.size(), 2u);
+  // Finished, never waited for: all of their 1.2 s.
+  EXPECT_GE(Number(record[0], "cpu_s"), 1.1) << record[0];
+  // Still spinning when it ended: what they used until then, which the
+  // program's own 0 s is not.
+  EXPECT_GE(Number(record[1], "cpu_s"), 0.1) << record[1];
+  EXPECT_EQ(Field(record[1], "status"), "OK") << record[1];
+}
+
 TEST(Sandbox, TicksCountTheCpuTimeOfTheWholeTree) {
   SKIP_WITHOUT_BOX();
   Box b;

@@ -60,9 +60,10 @@
 // - CPU without: RLIMIT_CPU per process, limit + grace rounded up to whole
 //   seconds (soft: SIGXCPU, TO) and + 1 (hard: SIGKILL), is the limit; the
 //   runner cannot see the time until the end. Counted: boxinit's
-//   RUSAGE_CHILDREN when the program ended by itself (what was reaped by then,
-//   not bwrap's setup), else the rusage of all the runner reaped (bwrap and
-//   boxinit with theirs, the setup in it).
+//   RUSAGE_CHILDREN when the program ended by itself (boxinit then kills and
+//   reaps every process left in the box first, so children never waited for
+//   or still running count too; not bwrap's setup), else the rusage of all
+//   the runner reaped (bwrap and boxinit with theirs, the setup in it).
 // - Memory with a memory group: v2 memory.max and memory.swap.max 0, v1
 //   memory.limit_in_bytes and memory.memsw.limit_in_bytes (each swap limit
 //   where it can be set); tmpfs pages the box writes count; ML when the

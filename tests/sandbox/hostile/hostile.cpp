@@ -250,6 +250,29 @@ int main() {
     while (wait(nullptr) > 0) {
     }
     std::printf("spun\n");
+  } else if (cmd == "orphans" && w.size() == 4) {
+    // orphans COUNT MS WAITMS: children that each spin MS ms of CPU time,
+    // never waited for; the program ends once they are done (WAITMS 0) or
+    // after WAITMS ms, leaving them running.
+    const int count = std::atoi(w[1].c_str());
+    const long waitMs = std::atol(w[3].c_str());
+    int done[2];
+    if (pipe(done) != 0) return 1;
+    for (int i = 0; i < count; ++i)
+      if (fork() == 0) {
+        Spin(std::atol(w[2].c_str()));
+        ssize_t ignored = write(done[1], "x", 1);
+        (void)ignored;
+        _exit(0);
+      }
+    if (waitMs > 0) {
+      SleepMillis(waitMs);
+    } else {
+      char byte;
+      for (int i = 0; i < count && read(done[0], &byte, 1) == 1; ++i) {
+      }
+    }
+    std::printf("left\n");
   } else if (cmd == "sleep" && w.size() == 2) {
     SleepMillis(std::atol(w[1].c_str()));
   } else if (cmd == "output" && w.size() == 2) {

@@ -410,11 +410,28 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
     std::vector<std::string> options;
     std::string wantStatus;
     std::string wantOutputStart;
+    std::string limit = "2";       // the task's, in verseny.dat
+    std::string wantMessage = "";  // where given
   };
   const Case cases[] = {
       {"CPU time", "spin 5000", {"--cpu-ms=300", "--grace-ms=100", "--wall-ms=60000"}, "TO", ""},
+      // Not stopped, yet over the task's limit as the checker judges it.
+      {"over the task's limit inside a larger --cpu-ms",
+       "spin 800",
+       {"--cpu-ms=3000", "--wall-ms=60000"},
+       "TO",
+       "",
+       "0.5",
+       "ended by itself over the task's time limit"},
+      {"within the task's limit", "spin 100", {}, "OK", "", "0.5", ""},
       {"wall-clock guard", "sleep 20000", {"--wall-ms=500"}, "TO", ""},
-      {"output", "output 100000", {"--max-output=1000"}, "OL", std::string(1000, 'x')},
+      {"output",
+       "output 100000",
+       {"--max-output=1000"},
+       "OL",
+       std::string(1000, 'x'),
+       "2",
+       "killed: output over 1000 bytes, cut"},
       {"open files", "openfiles", {"--open-files=20"}, "OK", "open: 20\r\n"},
       {"scratch", "scratch", {"--scratch=1M"}, "OK", "scratch: 1048576\r\n"},
       {"no core dumps", "core", {}, "OK", "core: 0 0\r\n"},
@@ -422,7 +439,7 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
   };
   for (const Case& c : cases) {
     Box b;
-    b.Orders({c.order});
+    b.Orders({c.order}, c.limit);
     const auto began = std::chrono::steady_clock::now();
     blackbox::RunResult r = b.Run(c.options);
     const auto took = std::chrono::steady_clock::now() - began;
@@ -430,7 +447,12 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
     ASSERT_EQ(b.Record().size(), 1u) << c.name;
     const std::string line = b.Record()[0];
     EXPECT_EQ(Field(line, "status"), c.wantStatus) << c.name << ": " << line;
-    EXPECT_EQ(Field(line, "run_flag"), c.wantStatus == "OK" ? "0" : "-1") << c.name;
+    // RunFlag 0 for a program that ended by itself with exit code 0.
+    const bool endedWell = c.wantStatus == "OK" || c.wantMessage.rfind("ended by itself", 0) == 0;
+    EXPECT_EQ(Field(line, "run_flag"), endedWell ? "0" : "-1") << c.name;
+    if (!c.wantMessage.empty()) {
+      EXPECT_EQ(Field(line, "message").rfind(c.wantMessage, 0), 0u) << c.name << ": " << line;
+    }
     EXPECT_EQ(b.Output(1).substr(0, c.wantOutputStart.size()), c.wantOutputStart) << c.name;
     EXPECT_LT(took, std::chrono::seconds(60)) << c.name;  // none hangs
   }
@@ -470,11 +492,12 @@ TEST(Sandbox, ATimedOutRunRecordsMoreThanTheLimitWhateverKilledIt) {
 // Without control groups the CPU time is limited per process in whole
 // seconds, the limit plus the grace rounded up (here 1 s + 0.2 s, held as
 // 2 s): no program is ended before the limit plus the grace. One of 1.5 s
-// ends by itself, its 27 ticks the checker's to judge; one that would run
-// on is ended, TO.
+// ends by itself, TO by its 27 ticks as the checker will judge them, its
+// RunFlag 0 so that the checker shows them; one that would run on is ended,
+// TO, RunFlag -1.
 TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
   SKIP_WITHOUT_BOX();
-  for (const auto& [order, wantStatus] : {std::pair{"spin 1500", "OK"}, {"spin 5000", "TO"}}) {
+  for (const auto& [order, wantFlag] : {std::pair{"spin 1500", "0"}, {"spin 5000", "-1"}}) {
     Box b;
     b.Orders({order}, "1");
     // The guard only keeps a hung run from hanging the test: under load the
@@ -483,7 +506,8 @@ TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_EQ(b.Record().size(), 1u);
     const std::string line = b.Record()[0];
-    EXPECT_EQ(Field(line, "status"), wantStatus) << line;
+    EXPECT_EQ(Field(line, "status"), "TO") << line;
+    EXPECT_EQ(Field(line, "run_flag"), wantFlag) << line;
     EXPECT_GE(Number(line, "cpu_s"), 1.2) << line;
     EXPECT_GE(Number(line, "ticks"), 22) << line;  // round(1.2 x 91 / 5) = 22
   }

@@ -146,7 +146,8 @@ TEST(Runner, RecordsEachKindOfRun) {
     std::vector<std::string> options;
     std::string wantOutput;
     int32_t wantFlag;
-    const char* wantStatus = nullptr;  // the run record's, where given
+    const char* wantStatus = nullptr;   // the run record's, where given
+    const char* wantMessage = nullptr;  // and its message
   };
   const Case cases[] = {
       {"succeeds, lone LF becomes CR LF",
@@ -190,7 +191,8 @@ TEST(Runner, RecordsEachKindOfRun) {
        {"--max-output=1000"},
        std::string(999, 'x') + "\r",
        -1,
-       "OL"},
+       "OL",
+       "output over 1000 bytes once LF became CR LF, cut (the program ended by itself)"},
       // The output is read back from its file 64 KiB at a time: the CR ends
       // the first read, the LF begins the next, and stays the CR's.
       {"a CR LF split by the read-back chunks is not doubled",
@@ -228,6 +230,12 @@ TEST(Runner, RecordsEachKindOfRun) {
       EXPECT_NE(record.find(std::string("\"status\": \"") + c.wantStatus + "\""), std::string::npos)
           << c.name << "\n"
           << record;
+      if (c.wantMessage) {
+        EXPECT_NE(record.find(std::string("\"message\": \"") + c.wantMessage + "\""),
+                  std::string::npos)
+            << c.name << "\n"
+            << record;
+      }
     }
     EXPECT_GE(time->ticks, 0) << c.name;
     EXPECT_LE(time->ticks, 18) << c.name;  // well under a second

@@ -22,6 +22,7 @@
 #include "common/contestreader.h"
 #include "common/runrecord.h"
 #include "common/seconds.h"
+#include "harness/test_preparation.h"
 #include "runner/programrun.h"
 #include "runner/runner_exit.h"
 #include "runner/sandbox.h"
@@ -288,7 +289,11 @@ std::string Describe(const tools::RunOutcome& r, const Options& o) {
     case RunEnding::kTimedOut:
       return r.byWallGuard ? "killed at the wall-clock guard" : "killed at the time limit";
     case RunEnding::kOutputLimit:
-      return "killed: output over " + std::to_string(o.maxOutput) + " bytes, cut";
+      if (r.outputStopped)
+        return "killed: output over " + std::to_string(o.maxOutput) + " bytes, cut";
+      return "output over " + std::to_string(o.maxOutput) + " bytes" +
+             (r.overOnlyConverted ? " once LF became CR LF" : "") +
+             ", cut (the program ended by itself)";
     case RunEnding::kMemoryLimit:
       return "killed: memory over " + std::to_string(o.memory) + " bytes";
     case RunEnding::kNotStarted:
@@ -316,6 +321,7 @@ struct RunPlan {
   int64_t cpuLimitNanos = 0;   // the limit itself
   int64_t killAfterNanos = 0;  // the limit plus the grace
   int64_t wallNanos = 0;
+  textio::Real6 taskLimit;             // the time limit of verseny.dat, as the checker holds it
   std::optional<tools::BoxSetup> box;  // none: --no-sandbox
 };
 
@@ -397,6 +403,7 @@ tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, in
     if (!StoreOutput(raw, outFd, o, r.storedBytes, cut, r.storeError)) {
       r.ending = RunEnding::kStoreFailed;
     } else if (cut) {
+      r.overOnlyConverted = r.ending != RunEnding::kOutputLimit;
       r.ending = RunEnding::kOutputLimit;
     }
   }
@@ -443,6 +450,18 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
   const int32_t ticks = tools::TicksFromNanos(measured);
   line.ticks = ticks;
   line.runFlag = line.status == RunStatus::kOk ? 0 : tools::kRunFailed;
+  // The record says what the grade will: a run that ended well but took
+  // more than the task's limit (inside the grace, or under a larger
+  // --cpu-ms) is TO, judged by the checker's own rule. Its time file keeps
+  // RunFlag 0, so the checker shows the time it took.
+  if (line.status == RunStatus::kOk) {
+    const harness::TimeJudgement j = harness::JudgeTicks(ticks, plan.taskLimit);
+    if (!j.within) {
+      line.status = RunStatus::kTimedOut;
+      line.message =
+          "ended by itself over the task's time limit (" + std::to_string(ticks) + " ticks)";
+    }
+  }
   const auto bytes = tools::TimeFileBytes(ticks, line.runFlag);
   std::string error;
   // The output first: a time file never stands beside an output of another run.
@@ -589,6 +608,8 @@ int main(int argc, char** argv) {
   }
 
   plan.cpuLimitNanos = o.cpuMillis ? *o.cpuMillis * 1'000'000 : *limitMicros * 1000;
+  // TimeLimitMicros has taken it, so the checker reads it too.
+  plan.taskLimit = tools::TimeLimitReal6(entry->timeLimitToken).value_or(textio::Real6{});
   plan.killAfterNanos = plan.cpuLimitNanos + o.graceMillis * 1'000'000;
   plan.wallNanos =
       o.wallMillis ? *o.wallMillis * 1'000'000 : 2 * plan.cpuLimitNanos + 1'000'000'000;

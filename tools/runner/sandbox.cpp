@@ -660,6 +660,7 @@ void BoxRun::Watch() {
       break;
     }
     if (outputOver_) {
+      outcome_.outputStopped = true;
       end_ = now;
       break;
     }
@@ -765,6 +766,8 @@ void BoxRun::Account() {
     outcome.storeError = *outputError_;
   } else if (outputOver_ || signal == SIGXFSZ) {
     outcome.ending = RunEnding::kOutputLimit;
+    // Over only in what the last drain found: it had ended by then.
+    if (signal == SIGXFSZ) outcome.outputStopped = true;
   } else if (cpuOver_ || wallOver_ || signal == SIGXCPU ||
              (signal == SIGKILL && outcome.cpuNanos.value_or(0) >= s_.limits.cpuNanos)) {
     outcome.ending = RunEnding::kTimedOut;

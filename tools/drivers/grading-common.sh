@@ -34,6 +34,21 @@ die() {
   exit 2
 }
 
+# The command a user types for this script: the front end is the one on PATH.
+case $PROGRAM in
+  grading) COMMAND=grading ;;
+  *) COMMAND="grading ${PROGRAM#grading-}" ;;
+esac
+# Bad use, in one line that says what is wrong and where the usage is.
+bad_use() {
+  echo "$COMMAND: $* (see $COMMAND --help)" >&2
+  exit 2
+}
+# The option OPTION, given as the last argument, lacks its value.
+no_value() {
+  bad_use "$1 needs a value"
+}
+
 # An absolute path for an existing directory, in the variable abs: the path
 # as given (symbolic links kept), made absolute against the current
 # directory. Found by cd and back rather than in a subshell, which would

@@ -428,6 +428,51 @@ TEST(GradeAll, LiveProgressOnATerminal) {
       << blackbox::Escape(r.out);
 }
 
+// With --run the live line counts test cases, as the runner ends each, and
+// is drawn anew every second while a slow one runs: it never falls silent,
+// and never estimates before anything is done.
+TEST(GradeAll, LiveProgressCountsTestCases) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no script(1) here to give the driver a terminal";
+  Contest1 c("POLC");
+  blackbox::WriteFile(c.contest / "verseny.dat", Lines({"1", "POLC", "1", "2", "1", "3 3"}));
+  blackbox::WriteFile(c.contest / "POLC.be2", Lines({"5 1", "2 5 8"}));
+  blackbox::WriteFile(c.contest / "POLC.ki2", Lines({"8"}));
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path anna = c.Contestant("anna", "POLC");
+  // Quick on the first test case, 2.5 s of wall-clock time (under the guard
+  // of 3 s) on the second.
+  blackbox::WriteFile(anna / "POLC.exe",
+                      "#!/bin/sh\nread n m\nread a b c\ncase $c in 8*) sleep 2.5 ;; esac\n"
+                      "printf '7\\n1\\n1 1\\n'\n");
+  fs::permissions(anna / "POLC.exe", fs::perms::owner_all);
+  const std::string command = "exec '" TOOLS_SRC "/grade-all' --bin '" BIN_DIR
+                              "' --tools '" TOOLS_DIR "' --run --screen '" +
+                              (c.dir / "screen").string() + "' '" + c.contest.string() + "' '" +
+                              anna.string() + "' >/dev/null";
+  blackbox::RunResult r =
+      blackbox::Run("/usr/bin/script", {.args = {"-qec", command, "/dev/null"}});
+  if (r.out.find("can set up no box") != std::string::npos)
+    GTEST_SKIP() << "the runner cannot set up its sandbox here:\n" << r.out;
+  ASSERT_EQ(r.exitCode, 0) << blackbox::Escape(r.out);
+  std::vector<std::string> live;
+  for (std::size_t at = 0;
+       (at = r.out.find("\r\x1b[Kgrade-all: 0 of 1 done, ", at)) != std::string::npos;) {
+    at += 3;
+    live.push_back(r.out.substr(at, r.out.find_first_of("\r\n", at) - at));
+  }
+  const std::string all = blackbox::Escape(r.out);
+  ASSERT_GE(live.size(), 2u) << all;
+  int counted = 0;
+  for (const std::string& line : live) {
+    const bool one = line.find(", test cases 1/2, about ") != std::string::npos;
+    EXPECT_TRUE(one || line.ends_with(", test cases 0/2")) << line;
+    counted += one;
+  }
+  EXPECT_GE(counted, 1) << all;
+  EXPECT_NE(r.out.find("grade-all: 1 of 1 done (anna), "), std::string::npos) << all;
+}
+
 // With --run, more jobs than cores are warned of; without, they are not.
 TEST(GradeAll, WarnsOfMoreRunsThanCores) {
   Contest1 c("POLC");

@@ -12,7 +12,9 @@
 // through a symlink; one it cannot open is an error) it can flock at once. The
 // lock lasts until the runner exits: runners sharing the lock directory never
 // share a box user. StartBox, in the forked child, drops to uid = gid =
-// first_uid + N, no supplementary groups, sets no_new_privs and execs bwrap
+// first_uid + N, no supplementary groups, sets no_new_privs, joins a new
+// anonymous session keyring (none of the caller's keys, nothing left for the
+// next test case; user keyrings are the box's user namespace's) and execs bwrap
 // with an empty environment: bwrap runs unprivileged (a setuid bwrap too, under
 // no_new_privs) and the program has that uid and gid, on the host and inside,
 // with no capability in any namespace. Not root, the runner takes no box
@@ -26,7 +28,8 @@
 // The root is read-only: /usr bound read-only; /bin, /sbin, /lib, /lib32,
 // /lib64, /libx32 as the host has them (links copied, directories bound
 // read-only); a /proc of the box's pid namespace; bwrap's /dev, a tmpfs
-// with null, zero, full, random, urandom, tty, a devpts and /dev/shm; /box,
+// with null, zero, full, random, urandom, tty and a devpts, made read-only,
+// and on /dev/shm a tmpfs of --memory bytes (mode 1777); /box,
 // a tmpfs of --scratch bytes, the working directory, /tmp a link to it;
 // /prog with read-only copies of the program (0555, or 0444 when the host
 // file has no owner's execute right) and of boxinit (.init).
@@ -57,9 +60,10 @@
 // - CPU without: RLIMIT_CPU per process, limit + grace rounded up to whole
 //   seconds (soft: SIGXCPU, TO) and + 1 (hard: SIGKILL), is the limit; the
 //   runner cannot see the time until the end. Counted: boxinit's
-//   RUSAGE_CHILDREN when the program ended by itself (what was reaped by then,
-//   not bwrap's setup), else the rusage of all the runner reaped (bwrap and
-//   boxinit with theirs, the setup in it).
+//   RUSAGE_CHILDREN when the program ended by itself (boxinit then kills and
+//   reaps every process left in the box first, so children never waited for
+//   or still running count too; not bwrap's setup), else the rusage of all
+//   the runner reaped (bwrap and boxinit with theirs, the setup in it).
 // - Memory with a memory group: v2 memory.max and memory.swap.max 0, v1
 //   memory.limit_in_bytes and memory.memsw.limit_in_bytes (each swap limit
 //   where it can be set); tmpfs pages the box writes count; ML when the
@@ -86,11 +90,10 @@
 //   /proc/sys, which the box's /proc shows;
 // - timing and cache side channels, and the load a box puts on the machine
 //   within its limits;
-// - without a memory group: /dev and /dev/shm, a tmpfs with no size limit,
-//   count against nothing (RLIMIT_FSIZE bounds one file, not their number);
-//   without a CPU counter, a tree of processes each under RLIMIT_CPU may use
-//   more in all, up to the wall-clock guard; without pids, RLIMIT_NPROC is
-//   per user, and holds only roughly for a caller who is not root;
+// - without a memory group: what /dev/shm holds (up to --memory) counts
+//   against nothing, beside the program's own memory; without a CPU counter, a tree of processes
+//   each under RLIMIT_CPU may use more in all, up to the wall-clock guard; without pids,
+//   RLIMIT_NPROC is per user, and holds only roughly for a caller who is not root;
 // - the box users: a uid of the range with no passwd or group entry is taken
 //   even if files or processes of it exist; runners that do not share the
 //   lock directory (containers, another lock_dir) may use one user at once;
@@ -103,6 +106,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/keyctl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -275,6 +279,11 @@ struct ChildFds {
     if (setresuid(s.uid, s.uid, s.uid) != 0) fail(3);
   }
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) fail(3);
+  // A session keyring of the box's own, made as the box user: the caller's,
+  // which a process inherits, would give the program the jury's keys, and
+  // let one test case leave keys for the next. A kernel without keys has
+  // none to give.
+  if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS) fail(5);
   std::vector<char*> argv;
   std::vector<std::string> owned = args;
   argv.push_back(const_cast<char*>(s.bwrap.c_str()));
@@ -289,6 +298,7 @@ std::string StartErrorText(int step, int error) {
   const char* what = step == 1   ? "cannot enter the box's control group"
                      : step == 2 ? "cannot pass descriptors to the box"
                      : step == 3 ? "cannot drop to the box user"
+                     : step == 5 ? "cannot give the box a session keyring of its own"
                                  : "cannot start bwrap";
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -397,6 +407,12 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   for (const char* link : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"})
     AddLink(a, link);
   add({"--proc", "/proc", "--dev", "/dev"});
+  // bwrap's /dev is a tmpfs of no size, the box user's: without a memory
+  // control group nothing would bound what /dev or /dev/shm hold, and
+  // nothing counts it. /dev/shm gets a tmpfs of the memory limit, /dev
+  // itself is made read-only (its devices stay writable).
+  add({"--perms", "1777", "--size", std::to_string(s.limits.memoryBytes), "--tmpfs", "/dev/shm"});
+  add({"--remount-ro", "/dev"});
   add({"--size", std::to_string(s.limits.scratchBytes), "--tmpfs", "/box"});
   add({"--symlink", "/box", "/tmp", "--dir", "/prog"});
   add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});

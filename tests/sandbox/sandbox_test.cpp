@@ -249,6 +249,24 @@ TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
   EXPECT_EQ(out.find("opened"), std::string::npos) << out;
 }
 
+// Standard output is a pipe the runner drains: no file of the host to
+// preallocate, flag, stat or name.
+TEST(Sandbox, StandardOutputReachesNoFileOfTheHost) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  b.Orders({"stdout"});
+  blackbox::RunResult r = b.Run();
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(b.Record().size(), 1u);
+  EXPECT_EQ(Field(b.Record()[0], "status"), "OK") << b.Record()[0];
+  const std::string out = b.Output(1);
+  EXPECT_EQ(out.find("fallocate: done"), std::string::npos) << out;
+  EXPECT_NE(out.find("statfs: 1346981957\r\n"), std::string::npos) << out;  // the pipe's own
+  EXPECT_NE(out.find("fd: pipe:["), std::string::npos) << out;
+  // Whatever its flags, all it wrote arrives.
+  EXPECT_NE(out.find("after: " + std::string(100000, 'y') + "\r\n"), std::string::npos);
+}
+
 // The runner's caller (the jury's session) has a session keyring, which every
 // process it starts inherits: the box must not.
 TEST(Sandbox, TheCallersSessionKeyringIsOutOfReach) {

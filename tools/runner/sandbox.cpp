@@ -35,8 +35,10 @@
 // file has no owner's execute right) and of boxinit (.init).
 //
 // Descriptors. StartBox puts the runner's at fixed numbers and closes the
-// rest: 0 a sealed memfd copy of the test input, 1 the runner's unnamed
-// output file (O_TMPFILE, 0600, read-write), 2 bwrap's messages to the
+// rest: 0 a sealed memfd copy of the test input, 1 the write end of a pipe
+// that the watch drains into the runner's unnamed output file (so the
+// program has no host file to preallocate, flag, stat or name; at most
+// --max-output + 1 bytes are kept), 2 bwrap's messages to the
 // runner, 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
 // by bwrap into /prog), 6 the go pipe; 7, failed steps of StartBox, closes
 // at bwrap's exec. boxinit says "ready", waits for the runner's byte on 6
@@ -76,8 +78,8 @@
 // - Processes: pids.max = --processes + 2 (bwrap, boxinit), else
 //   RLIMIT_NPROC = the user's own tasks (0 for a box user) + --processes + 2.
 // Also per process: RLIMIT_CORE 0, RLIMIT_NOFILE --open-files, RLIMIT_FSIZE
-// max(--max-output, --scratch) + 1. The wall-clock guard and the output
-// file's size are watched in the same loop.
+// max(--max-output, --scratch) + 1. The wall-clock guard and the bytes
+// of output are watched in the same loop.
 //
 // The end: the group is killed (cgroup.kill, else each member by pidfd),
 // then bwrap (SIGKILL), whose end ends boxinit (--die-with-parent) and, with
@@ -98,8 +100,6 @@
 //   even if files or processes of it exist; runners that do not share the
 //   lock directory (containers, another lock_dir) may use one user at once;
 //   the lock directory's owner and mode are not checked;
-// - the output file stays read-write: the program can seek and rewrite what
-//   it wrote (only its own output: it cannot reopen the file);
 // - --no-sandbox (programrun.cpp), which protects nothing.
 #include "runner/sandbox.h"
 
@@ -130,6 +130,8 @@ namespace tools {
 namespace {
 
 constexpr int kPollMillis = 10;
+// The output pipe's buffer: a program's burst fits while the watch sleeps.
+constexpr int kOutputPipeBytes = 1 << 20;
 // What bwrap itself says on standard error, kept for the message of a box
 // that could not be set up.
 constexpr std::size_t kMaxBwrapMessage = 2000;
@@ -457,6 +459,7 @@ class BoxRun {
     int report[2] = {-1, -1};  // boxinit's report lines
     int start[2] = {-1, -1};   // StartBox's failed step
     int go[2] = {-1, -1};      // the byte that lets boxinit start the program
+    int out[2] = {-1, -1};     // the program's standard output
   };
 
   bool Fail(const std::string& why) {
@@ -465,8 +468,9 @@ class BoxRun {
     return false;
   }
   void CloseAll() {
-    for (int* fd : {&f_.input, &f_.program, &f_.init, &f_.err[0], &f_.err[1], &f_.report[0],
-                    &f_.report[1], &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1]}) {
+    for (int* fd :
+         {&f_.input, &f_.program, &f_.init, &f_.err[0], &f_.err[1], &f_.report[0], &f_.report[1],
+          &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1], &f_.out[0], &f_.out[1]}) {
       if (*fd >= 0) close(*fd);
       *fd = -1;
     }
@@ -491,6 +495,9 @@ class BoxRun {
     Drain(f_.err[0], bwrapText_, kMaxBwrapMessage);
     ParseReport(reportText_, init_);
   }
+  // Moves what the output pipe holds now into the output file, up to one
+  // byte past the limit; marks the run over it once it has more.
+  void DrainOutput();
   void EndBox();
 
   const BoxSetup& s_;
@@ -514,6 +521,8 @@ class BoxRun {
   bool cpuOver_ = false;
   bool wallOver_ = false;
   bool outputOver_ = false;
+  int64_t outputSeen_ = 0;                  // bytes the program wrote
+  std::optional<std::string> outputError_;  // why the output file took no more
   int bwrapStatus_ = 0;
   bool emptied_ = false;
 };
@@ -534,8 +543,12 @@ bool BoxRun::SetUp(int inputFd) {
     return Fail(std::string("cannot open ") + (f_.program < 0 ? s_.program : s_.boxinit) + ": " +
                 std::strerror(errno));
   if (pipe2(f_.err, O_CLOEXEC) != 0 || pipe2(f_.report, O_CLOEXEC) != 0 ||
-      pipe2(f_.start, O_CLOEXEC) != 0 || pipe2(f_.go, O_CLOEXEC) != 0)
+      pipe2(f_.start, O_CLOEXEC) != 0 || pipe2(f_.go, O_CLOEXEC) != 0 ||
+      pipe2(f_.out, O_CLOEXEC) != 0)
     return Fail(std::string("cannot set up the run: ") + std::strerror(errno));
+  // Room for a burst of output while the watch sleeps; the default will do
+  // where the machine allows less.
+  fcntl(f_.out[0], F_SETPIPE_SZ, kOutputPipeBytes);
   std::vector<std::string> args = BwrapArguments(s_);
   if (!(programStat.st_mode & S_IXUSR)) {
     // A program without the execute right stays without it in the box.
@@ -552,9 +565,9 @@ bool BoxRun::SetUp(int inputFd) {
   if (pid_ == 0)
     StartBox(
         s_, group_,
-        {f_.input, outputFd_, f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0], f_.start[1]},
+        {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0], f_.start[1]},
         args);
-  for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0]}) {
+  for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1]}) {
     close(*fd);
     *fd = -1;
   }
@@ -572,10 +585,12 @@ bool BoxRun::SetUp(int inputFd) {
 }
 
 void BoxRun::Watch() {
-  for (int fd : {f_.err[0], f_.report[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  for (int fd : {f_.err[0], f_.report[0], f_.out[0]})
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   for (;;) {
     if (stopRequested) break;
     ReadPipes();
+    DrainOutput();
     if (init_.status || init_.execError || init_.setupError) {
       end_ = NowNanos();
       break;
@@ -604,14 +619,12 @@ void BoxRun::Watch() {
       end_ = now;
       break;
     }
-    struct stat outStat {};
-    if (fstat(outputFd_, &outStat) == 0 && outStat.st_size > s_.limits.outputBytes) {
-      outputOver_ = true;
+    if (outputOver_) {
       end_ = now;
       break;
     }
-    pollfd p[2] = {{f_.report[0], POLLIN, 0}, {f_.err[0], POLLIN, 0}};
-    poll(p, 2, kPollMillis);
+    pollfd p[3] = {{f_.report[0], POLLIN, 0}, {f_.err[0], POLLIN, 0}, {f_.out[0], POLLIN, 0}};
+    poll(p, 3, kPollMillis);
   }
   // An interrupt, or a box that would not take the start byte, ends the
   // run here too.
@@ -639,6 +652,32 @@ void BoxRun::EndBox() {
       SleepMillis(1);
     }
   }
+  // Every writer has ended: what the pipe still holds is the rest.
+  DrainOutput();
+}
+
+void BoxRun::DrainOutput() {
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(f_.out[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing more for now, or no writer left
+    // Kept up to one byte past the limit: the store then knows it was over.
+    const int64_t room = s_.limits.outputBytes + 1 - outputSeen_;
+    const std::size_t keep = room <= 0 ? 0 : static_cast<std::size_t>(std::min<int64_t>(room, n));
+    outputSeen_ += n;
+    for (std::size_t at = 0; at < keep && !outputError_;) {
+      const ssize_t w = write(outputFd_, chunk + at, keep - at);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        outputError_ = w < 0 ? std::strerror(errno) : "the disk took no more bytes";
+        break;
+      }
+      at += static_cast<std::size_t>(w);
+    }
+    if (outputSeen_ > s_.limits.outputBytes) outputOver_ = true;
+    if (outputOver_ || outputError_) return;
+  }
 }
 
 void BoxRun::Account() {
@@ -661,9 +700,6 @@ void BoxRun::Account() {
   group_.Remove();
   CloseAll();
 
-  struct stat outStat {};
-  if (fstat(outputFd_, &outStat) == 0 && outStat.st_size > s_.limits.outputBytes)
-    outputOver_ = true;
   const bool signalled = init.status && WIFSIGNALED(*init.status);
   const int signal = signalled ? WTERMSIG(*init.status) : 0;
   if (stopRequested) {
@@ -684,6 +720,9 @@ void BoxRun::Account() {
     outcome.startError = std::string("the box could not start the program: ") +
                          std::strerror(*init.setupError) +
                          " (is the host's /dev/null a character device?)";
+  } else if (outputError_) {
+    outcome.ending = RunEnding::kStoreFailed;
+    outcome.storeError = *outputError_;
   } else if (outputOver_ || signal == SIGXFSZ) {
     outcome.ending = RunEnding::kOutputLimit;
   } else if (cpuOver_ || wallOver_ || signal == SIGXCPU ||

@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -157,6 +158,21 @@ int main() {
   setvbuf(stdout, nullptr, _IONBF, 0);
   if (cmd == "probe") {
     Probe();
+  } else if (cmd == "stdout") {
+    // What its standard output lets it do to, or learn of, the host.
+    std::printf("fallocate: %s\n",
+                fallocate(1, FALLOC_FL_KEEP_SIZE, 0, 1L << 30) == 0 ? "done" : ErrorName(errno));
+    const int flags = fcntl(1, F_GETFL);
+    std::printf("direct: %s\n",
+                fcntl(1, F_SETFL, flags | O_DIRECT) == 0 ? "set" : ErrorName(errno));
+    struct statfs fs {};
+    std::printf("statfs: %s\n",
+                fstatfs(1, &fs) == 0 ? std::to_string(fs.f_type).c_str() : ErrorName(errno));
+    char target[256] = {};
+    std::printf("fd: %s\n", readlink("/proc/self/fd/1", target, sizeof target - 1) > 0
+                                ? target
+                                : ErrorName(errno));
+    std::printf("after: %s\n", std::string(100000, 'y').c_str());
   } else if (cmd == "keyring" && w.size() == 2) {
     // The session keyring it was given: is the key W[1] in it, and can a
     // key be left there for whoever shares it?

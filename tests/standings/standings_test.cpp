@@ -552,16 +552,19 @@ TEST(Standings, RefusesWhatItCannotUse) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{}, "standings: give the contest directory and at least one contestant directory\n"},
+      {{}, "grading standings: no CONTESTDIR given (see grading standings --help)\n"},
+      {{"x"}, "grading standings: no CONTESTANTDIR given (see grading standings --help)\n"},
       {{"nowhere", "anna"},
        "standings: summary stops on nowhere/verseny.dat with Runtime error 003 at 0041:0001 "
        "(directory not found, while opening the contest file): is nowhere the contest "
        "directory?\n"},
-      {{"--codepage", "437", "x", "y"}, "standings: --codepage takes 852 or 1250, not 437\n"},
-      {{"--bogus", "x", "y"}, "standings: unknown option --bogus\n"},
+      {{"--codepage", "437", "x", "y"},
+       "grading standings: --codepage takes 852 or 1250, not 437 (see grading standings --help)\n"},
+      {{"--bogus", "x", "y"},
+       "grading standings: unknown option --bogus (see grading standings --help)\n"},
       {{"--report", "anna", "x"},
-       "standings: --report and --screen take one path and no other "
-       "argument\n"},
+       "grading standings: --report and --screen take one path and no other argument (see "
+       "grading standings --help)\n"},
   };
   for (const auto& c : cases) {
     Result r = Standings(dir.path(), c.args);
@@ -570,7 +573,7 @@ TEST(Standings, RefusesWhatItCannotUse) {
   }
   Result help = Standings(dir.path(), {"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("usage: standings"), std::string::npos);
+  EXPECT_NE(help.out.find("usage: grading standings"), std::string::npos);
 }
 
 }  // namespace

@@ -472,7 +472,9 @@ TEST(Runner, TakesEachNumericOptionAtItsLowestAndRefusesOneBelow) {
           "/bin/sh", {.cwd = f.tmp.path(),
                       .args = {"-c", "exec \"$0\" \"$@\" 2>&1", kRunner.string(), "--no-sandbox",
                                option, "contest", "PELDA", "contestant"}});
-      const bool refused = r.out.find("usage: runner") != std::string::npos;
+      const bool refused =
+          r.out == "grading run: " + std::string(c.option) +
+                       " has a value out of its range or not a number (see grading run --help)\n";
       if (value == c.lowest) {
         EXPECT_EQ(r.exitCode, 0) << option << "\n" << r.out;
         EXPECT_FALSE(refused) << option << "\n" << r.out;

@@ -22,6 +22,7 @@
 #include "common/contestreader.h"
 #include "common/runrecord.h"
 #include "common/seconds.h"
+#include "common/usage.h"
 #include "harness/test_preparation.h"
 #include "runner/programrun.h"
 #include "runner/runner_exit.h"
@@ -76,7 +77,7 @@ struct Options {
 };
 
 void Usage(std::ostream& out) {
-  out << "usage: runner [OPTIONS] CONTESTDIR TASK CONTESTANTDIR\n"
+  out << "usage: grading run [OPTIONS] CONTESTDIR TASK CONTESTANTDIR\n"
          "\n"
          "Runs CONTESTANTDIR/TASK.exe once per test case of TASK in CONTESTDIR/verseny.dat,\n"
          "with CONTESTDIR/TASK.be<s> as standard input, inside a box (bubblewrap, a user of\n"
@@ -161,7 +162,14 @@ std::optional<std::string> ValueOf(std::string_view name, int argc, char** argv,
   return std::nullopt;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& listCodes) {
+// The options that take a value, for the line on one given without it.
+constexpr std::string_view kValued[] = {"--cpu-ms",    "--grace-ms",   "--wall-ms", "--memory",
+                                        "--processes", "--max-output", "--scratch", "--open-files",
+                                        "--stamp",     "--cgroups",    "--bwrap",   "--box-config"};
+
+// Nothing, with `why` saying what is wrong, on bad use.
+std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& listCodes,
+                                    std::string& why) {
   Options o;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
@@ -207,25 +215,38 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& lis
         } else if (*v == "none") {
           o.cgroups = tools::CgroupChoice::kNone;
         } else {
+          why = "--cgroups takes auto, v1, v2 or none";
           return std::nullopt;
         }
       } else if (std::optional<std::string> b = ValueOf("--bwrap", argc, argv, i)) {
         o.bwrap = *b;
       } else if (std::optional<std::string> c = ValueOf("--box-config", argc, argv, i)) {
-        if (c->empty()) return std::nullopt;
+        if (c->empty()) {
+          why = "--box-config needs a file name";
+          return std::nullopt;
+        }
         o.boxConfig = *c;
       } else if (std::optional<std::string> s = ValueOf("--stamp", argc, argv, i)) {
         o.stamp = *s;
       } else if (a.starts_with("-")) {
+        const bool valued =
+            std::find(std::begin(kValued), std::end(kValued), a) != std::end(kValued);
+        why = valued ? std::string(a) + " needs a value" : "no such option " + std::string(a);
         return std::nullopt;
       } else {
         positional.emplace_back(a);
       }
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument& bad) {
+      why = std::string(bad.what()) + " has a value out of its range or not a number";
       return std::nullopt;
     }
   }
-  if (positional.size() != 3) return std::nullopt;
+  if (positional.size() != 3) {
+    constexpr std::string_view kOperands[] = {"CONTESTDIR", "TASK", "CONTESTANTDIR"};
+    why = positional.size() < 3 ? "no " + std::string(kOperands[positional.size()]) + " given"
+                                : "one CONTESTDIR, TASK and CONTESTANTDIR only";
+    return std::nullopt;
+  }
   o.contestDir = positional[0];
   o.taskName = positional[1];
   o.contestantDir = positional[2];
@@ -531,14 +552,19 @@ void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
 int main(int argc, char** argv) {
   bool help = false;
   bool listCodes = false;
-  std::optional<Options> parsed = ParseOptions(argc, argv, help, listCodes);
+  std::string why;
+  std::optional<Options> parsed = ParseOptions(argc, argv, help, listCodes, why);
   if (listCodes) {
     ListExitCodes(std::cout);
     return 0;
   }
+  if (help) {
+    Usage(std::cout);
+    return 0;
+  }
   if (!parsed) {
-    Usage(help ? std::cout : std::cerr);
-    return help ? 0 : kExitUsage;
+    tools::PrintBadUse("grading run", why);
+    return kExitUsage;
   }
   Options& o = *parsed;
   // The machine's box users and lock directory: a file it cannot use is bad use.

@@ -15,6 +15,7 @@
 
 #include "common/atomicfile.h"
 #include "common/textdecode.h"
+#include "common/usage.h"
 #include "standings/standings.h"
 
 namespace {
@@ -23,11 +24,11 @@ constexpr int kExitMismatch = 1;
 constexpr int kExitUsage = 2;
 
 void Usage(std::ostream& out) {
-  out << "usage: standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
-         "                 [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
-         "                 CONTESTDIR CONTESTANTDIR...\n"
-         "       standings [--codepage 852|1250] --report CONTESTANTDIR\n"
-         "       standings [--codepage 852|1250] --screen FILE\n"
+  out << "usage: grading standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
+         "                         [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
+         "                         CONTESTDIR CONTESTANTDIR...\n"
+         "       grading standings [--codepage 852|1250] --report CONTESTANTDIR\n"
+         "       grading standings [--codepage 852|1250] --screen FILE\n"
          "\n"
          "Reads verseny.dat in CONTESTDIR and each contestant's grade files as summary\n"
          "does, weighs them with summary's own code, checks every total against the\n"
@@ -55,7 +56,7 @@ void Usage(std::ostream& out) {
 }
 
 [[noreturn]] void Refuse(const std::string& what) {
-  std::cerr << "standings: " << what << "\n(standings --help shows the usage)\n";
+  tools::PrintBadUse("grading standings", what);
   std::exit(kExitUsage);
 }
 
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
     }
     return DecodeFile(screen, tools::DecodeScreenLine, fallback, "");
   }
-  if (dirs.size() < 2) Refuse("give the contest directory and at least one contestant directory");
+  if (dirs.empty()) Refuse("no CONTESTDIR given");
+  if (dirs.size() < 2) Refuse("no CONTESTANTDIR given");
   if (outputs.empty()) outputs.push_back({"--text", "-"});
 
   std::vector<std::string> absolute;

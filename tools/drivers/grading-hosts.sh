@@ -103,6 +103,7 @@ hosts_grade() {
   mkfifo -- "$fifo" || die "cannot make $fifo"
   exec {fd}<>"$fifo"
   (
+    exec {fd}<&-
     GRADING_HOSTS_SSH=${PARALLEL_SSH:-} GRADING_HOSTS_WORK=$work \
       parallel --ssh "bash ${HOSTS_SELF@Q} ssh" "${args[@]}" -0 -N 5 -a "$list" \
       --joblog "$fifo" --results "$work/r{#}" "${remote[@]}" \
@@ -129,13 +130,17 @@ hosts_grade() {
     mv -f -- "$work/r$seq" "$work/$i.out"
     mv -f -- "$work/r$seq.err" "$work/$i.err"
     host=${host#*/}
-    [ "$rc" -ne 127 ] ||
-      echo "$PROGRAM: is grading installed on $host, on the PATH of its ssh sessions?" >>"$work/$i.err"
+    d=${dirs[i]}
+    case $rc in
+      127) echo "$PROGRAM: is grading installed on $host, on the PATH of its ssh sessions?" >>"$work/$i.err" ;;
+      # Not let in, grade-one removed no earlier run's results, which would
+      # pass for this run's in the standings.
+      255) (cd -- "$d" && remove_stale_results) && rm -f -- "$screen/${d##*/}.txt" || true ;;
+    esac
     finished[$i]=1
     POOL_FINISHED=$((POOL_FINISHED + 1))
     "$on_done" "$i" "$rc" "$host"
   done
-  trap - INT TERM HUP
   wait
   exec {fd}<&-
 
@@ -152,9 +157,9 @@ hosts_grade() {
   done
 }
 
-# On INT, TERM or HUP: parallel ends every job it started (a signal to each
-# job's process group; on the host, parallel's wrapper ends the job when its
-# login goes) and the driver exits 130.
+# On INT, TERM or HUP (until the driver exits): parallel ends every job it
+# started (a signal to each job's process group; on the host, parallel's
+# wrapper ends the job when its login goes) and the driver exits 130.
 hosts_interrupted() {
   trap '' INT TERM HUP
   [ -z "$HOSTS_PID" ] || kill -TERM "$HOSTS_PID" 2>/dev/null || true

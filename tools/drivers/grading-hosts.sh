@@ -10,7 +10,7 @@
 # refused login is never a contestant's result, so a login that fails
 # (ssh's exit code 255) is tried again after a short pause.
 
-HOSTS=() HOSTS_PER=''
+HOSTS=() HOSTS_PER='' HOSTS_PID='' HOSTS_ON_STOP=''
 # Logins at once per host when not asked: sshd's MaxStartups (10 by
 # default) refuses logins still being set up beyond it, and other users log
 # in too.
@@ -99,30 +99,35 @@ hosts_grade() {
   done >"$list"
 
   # parallel's job log, a line as each job ends, read as it comes; the
-  # subshell adds parallel's process id first and its exit code last.
+  # subshell adds parallel's exit code last. A TERM to the subshell ends
+  # parallel (which ends its jobs), and the subshell waits for it.
   mkfifo -- "$fifo" || die "cannot make $fifo"
   exec {fd}<>"$fifo"
   (
     exec {fd}<&-
+    p='' stop=0 rc=0
+    trap 'stop=1; [ -z "$p" ] || kill -TERM "$p" 2>/dev/null || true' TERM
     GRADING_HOSTS_SSH=${PARALLEL_SSH:-} GRADING_HOSTS_WORK=$work \
       parallel --ssh "bash ${HOSTS_SELF@Q} ssh" "${args[@]}" -0 -N 5 -a "$list" \
       --joblog "$fifo" --results "$work/r{#}" "${remote[@]}" \
       </dev/null >/dev/null 2>"$work/parallel.err" &
-    printf 'pid\t%s\n' "$!"
-    rc=0
-    wait "$!" || rc=$?
+    p=$!
+    [ "$stop" -eq 0 ] || kill -TERM "$p" 2>/dev/null || true
+    # A wait that the trap cuts short is waited again.
+    while :; do
+      rc=0
+      wait "$p" || rc=$?
+      [ "$rc" -gt 128 ] && [ -d "/proc/$p" ] || break
+    done
     printf 'end\t%s\n' "$rc"
   ) >&"$fd" &
-  HOSTS_PID='' HOSTS_ON_STOP=$on_stop
+  HOSTS_PID=$! HOSTS_ON_STOP=$on_stop
   trap hosts_interrupted INT TERM HUP
 
-  local seq host rc signal i end='' line
+  local seq host rc signal i end=''
   local -A finished=()
   while IFS=$'\t' read -r -u "$fd" seq host _ _ _ _ rc signal _; do
-    case $seq in
-      pid) HOSTS_PID=$host; continue ;;
-      end) end=$host; break ;;
-    esac
+    [ "$seq" != end ] || { end=$host; break; }
     # The job log's heading.
     [[ $seq =~ ^[1-9][0-9]*$ && $rc =~ ^[0-9]+$ ]] || continue
     i=$((seq - 1))
@@ -142,6 +147,7 @@ hosts_grade() {
     "$on_done" "$i" "$rc" "$host"
   done
   wait
+  HOSTS_PID=''
   exec {fd}<&-
 
   # parallel's own words (its warnings, or why it stopped), then those it

@@ -7,15 +7,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/keyctl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -246,6 +249,54 @@ TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
   EXPECT_EQ(out.find("opened"), std::string::npos) << out;
 }
 
+// Standard output is a pipe the runner drains: no file of the host to
+// preallocate, flag, stat or name.
+TEST(Sandbox, StandardOutputReachesNoFileOfTheHost) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  b.Orders({"stdout"});
+  blackbox::RunResult r = b.Run();
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(b.Record().size(), 1u);
+  EXPECT_EQ(Field(b.Record()[0], "status"), "OK") << b.Record()[0];
+  const std::string out = b.Output(1);
+  EXPECT_EQ(out.find("fallocate: done"), std::string::npos) << out;
+  EXPECT_NE(out.find("statfs: 1346981957\r\n"), std::string::npos) << out;  // the pipe's own
+  EXPECT_NE(out.find("fd: pipe:["), std::string::npos) << out;
+  // Whatever its flags, all it wrote arrives.
+  EXPECT_NE(out.find("after: " + std::string(100000, 'y') + "\r\n"), std::string::npos);
+}
+
+// The runner's caller (the jury's session) has a session keyring, which every
+// process it starts inherits: the box must not.
+TEST(Sandbox, TheCallersSessionKeyringIsOutOfReach) {
+  SKIP_WITHOUT_BOX();
+  // A session keyring of this test's own, holding a secret, for the runner
+  // to inherit.
+  const std::string session = UniqueName("grading-jury-");
+  ASSERT_GE(syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, session.c_str()), 0)
+      << std::strerror(errno);
+  const std::string secret = UniqueName("grading-secret-");
+  ASSERT_GE(
+      syscall(SYS_add_key, "user", secret.c_str(), "host secret", 11, KEY_SPEC_SESSION_KEYRING), 0)
+      << std::strerror(errno);
+  Box b;
+  // Test case 1 looks for the secret and plants a key; test case 2 looks
+  // for what test case 1 planted.
+  b.Orders({"keyring " + secret, "keyring " + secret + "-planted"});
+  blackbox::RunResult r = b.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  for (int t : {1, 2}) {
+    const std::string out = b.Output(t);
+    EXPECT_NE(out.find("search: ENOKEY"), std::string::npos) << t << ": " << out;
+    EXPECT_EQ(out.find("host secret"), std::string::npos) << t << ": " << out;
+  }
+  const std::string planted = secret + "-planted";
+  EXPECT_LT(
+      syscall(SYS_keyctl, KEYCTL_SEARCH, KEY_SPEC_SESSION_KEYRING, "user", planted.c_str(), 0), 0)
+      << "the program left a key in its caller's session keyring";
+}
+
 TEST(Sandbox, NoConnectionReachesTheHost) {
   SKIP_WITHOUT_BOX();
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -437,6 +488,27 @@ TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
   }
 }
 
+// Where no control group counts CPU time, what the box's first process
+// reaps is the count: children never waited for, and children still running
+// when the program ends, are stopped and reaped before it reports.
+TEST(Sandbox, WithoutControlGroupsChildrenLeftBehindCountToo) {
+  SKIP_WITHOUT_BOX();
+  ExpectBoxTookEffect({"--cgroups=none"});
+  if (HasFatalFailure()) return;
+  Box b;
+  b.Orders({"orphans 2 600 0", "orphans 2 100000 700"});
+  blackbox::RunResult r = b.Run({"--cgroups=none", "--wall-ms=60000"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> record = b.Record();
+  ASSERT_EQ(record.size(), 2u);
+  // Finished, never waited for: all of their 1.2 s.
+  EXPECT_GE(Number(record[0], "cpu_s"), 1.1) << record[0];
+  // Still spinning when it ended: what they used until then, which the
+  // program's own 0 s is not.
+  EXPECT_GE(Number(record[1], "cpu_s"), 0.1) << record[1];
+  EXPECT_EQ(Field(record[1], "status"), "OK") << record[1];
+}
+
 TEST(Sandbox, TicksCountTheCpuTimeOfTheWholeTree) {
   SKIP_WITHOUT_BOX();
   Box b;
@@ -516,12 +588,12 @@ TEST(Sandbox, EveryControlGroupChoiceKeepsTheLimitsItSaysItKeeps) {
     if (HasFatalFailure()) return;
     Box b;
     const std::string name = UniqueName("choice");
-    b.Orders(
-        {"spinkids 2 150", "children 10 " + name + " detach", "memflood", "forkflood " + name});
+    b.Orders({"spinkids 2 150", "children 10 " + name + " detach", "memflood", "forkflood " + name,
+              "fill /dev/shm 160", "fill /dev 160"});
     blackbox::RunResult r = b.Run({choice, "--memory=64M", "--processes=20"}, {}, true);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     const std::vector<std::string> record = b.Record();
-    ASSERT_EQ(record.size(), 4u);
+    ASSERT_EQ(record.size(), 6u);
     // Where a control group counts CPU time, the tree's; else what was
     // waited for, which here is the whole tree too.
     EXPECT_GE(Number(record[0], "cpu_s"), 0.3) << record[0];
@@ -544,6 +616,15 @@ TEST(Sandbox, EveryControlGroupChoiceKeepsTheLimitsItSaysItKeeps) {
     const std::string forks = b.Output(4);
     ASSERT_EQ(forks.rfind("forks: ", 0), 0u) << forks;
     EXPECT_LT(std::stoi(forks.substr(7)), 20) << forks;
+    // /dev/shm and /dev hold no more than the memory limit, in memory the
+    // box is not charged for too: ended by the memory group, or full.
+    for (int t : {5, 6}) {
+      const std::string fill = b.Output(t);
+      const std::string& line = record[static_cast<std::size_t>(t - 1)];
+      if (Field(line, "status") == "ML") continue;
+      ASSERT_EQ(fill.rfind("fill: ", 0), 0u) << fill << line;
+      EXPECT_LE(std::stol(fill.substr(6)), 64L * 1024 * 1024) << t << ": " << fill;
+    }
   }
 }
 

@@ -503,7 +503,8 @@ void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
                          "so only roughly\n");
   if (!c.cpu())
     std::cerr << "runner: no CPU accounting control group: CPU time is limited per process "
-                 "in whole seconds and counted for processes that are waited for\n";
+                 "in whole seconds, and counted once the program has ended, for every process of "
+                 "its box\n";
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ void Usage(std::ostream& out) {
          "--locale: whose collation orders names among equal totals and on the page's\n"
          "  name sort (ICU's); default hu. C: the names' bytes.\n"
          "--lang: the language of the page's own words, hu (default) or en.\n"
+         "--html: the page sorts its table by a clicked column, or as its address\n"
+         "  says: FILE#sort=KEY[:asc|:desc], KEY rank, name, t1..t5 (the tasks) or total.\n"
          "--codepage: the page for bytes of no known text (task names, messages of\n"
          "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
          "\n"

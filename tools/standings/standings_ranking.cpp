@@ -27,7 +27,8 @@ std::optional<NameOrder> NameOrder::ForLocale(const std::string& locale, std::st
   // locale left empty says so.
   std::string valid = icu && U_SUCCESS(status) ? icu->getLocale(ULOC_VALID_LOCALE, status).getName()
                                                : std::string();
-  if (loc.isBogus() || valid.empty() || U_FAILURE(status)) {
+  // An empty one would be the environment's.
+  if (locale.empty() || loc.isBogus() || valid.empty() || U_FAILURE(status)) {
     error = "no collation is known for the locale " + DisplayName(locale) +
             " (try hu, en, de, or C for the byte order)";
     return std::nullopt;

@@ -95,6 +95,7 @@ TEST(NameOrder, TiesAndTheNameOrderFollowTheCollation) {
 
 TEST(NameOrder, ALocaleWithoutACollationIsRefused) {
   std::string error;
+  EXPECT_FALSE(NameOrder::ForLocale("", error));
   EXPECT_FALSE(NameOrder::ForLocale("xx", error));
   EXPECT_NE(error.find("no collation is known for the locale xx"), std::string::npos) << error;
   EXPECT_TRUE(NameOrder::ForLocale("de", error));

@@ -196,7 +196,8 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
                                          "/tmp/" + UniqueName("grading-box-test-"),
                                          "/usr/" + UniqueName("grading-box-test-"),
                                          "/prog/PELDA.exe",
-                                         "/etc/passwd"};
+                                         "/etc/passwd",
+                                         "/etc/alternatives/awk"};
   std::string order = "write";
   for (const fs::path& p : targets) order.append(" ").append(p.string());
   // Test case 2 goes for the output and time file test case 1 left.

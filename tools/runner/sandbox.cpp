@@ -31,6 +31,9 @@
 // with null, zero, full, random, urandom, tty and a devpts, made read-only,
 // and on /dev/shm a tmpfs of --memory bytes (mode 1777); /box,
 // a tmpfs of --scratch bytes, the working directory, /tmp a link to it;
+// /etc with the host's alternatives links and loader cache and
+// configuration (bound read-only where they exist) and a passwd and group
+// naming the box user (sealed memfds, 8 and 9, bound as data);
 // /prog with read-only copies of the program (0555, or 0444 when the host
 // file has no owner's execute right) and of boxinit (.init).
 //
@@ -41,11 +44,11 @@
 // --max-output + 1 bytes are kept), 2 bwrap's messages to the
 // runner, 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
 // by bwrap into /prog), 6 the go pipe; 7, failed steps of StartBox, closes
-// at bwrap's exec. boxinit says "ready", waits for the runner's byte on 6
-// (the runner first reads the setup's CPU time), then starts the program
-// with 0, 1, /dev/null as 2 and nothing else. boxinit is not dumpable (the
-// program, same uid, cannot ptrace it or read /proc/1/fd) and, as pid 1,
-// gets no signal from inside the box.
+// at bwrap's exec; 8 and 9 the box's passwd and group (copied into /etc).
+// boxinit closes everything above 2 for the program. boxinit says "ready", waits for the runner's
+// byte on 6 (the runner first reads the setup's CPU time), then starts the program with 0, 1,
+// /dev/null as 2 and nothing else. boxinit is not dumpable (the program, same uid, cannot ptrace it
+// or read /proc/1/fd) and, as pid 1, gets no signal from inside the box.
 //
 // CPU and memory, per --cgroups (FindCgroups; always none when not root).
 // auto: v2 at the top of the v2 hierarchy where a group can be made there
@@ -144,6 +147,8 @@ constexpr int kProgramFd = 4;
 constexpr int kInitFd = 5;
 constexpr int kGoFd = 6;
 constexpr int kStartErrorFd = 7;
+constexpr int kPasswdFd = 8;  // the box's /etc/passwd and /etc/group
+constexpr int kGroupFd = 9;
 
 int64_t NowNanos() {
   timespec ts{};
@@ -196,6 +201,19 @@ int SealedCopy(int fd, std::string& error) {
   return copy;
 }
 
+// A sealed in-memory file holding `text`, rewound; -1 with `error` set.
+int SealedText(const char* name, const std::string& text, std::string& error) {
+  const int fd = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+      lseek(fd, 0, SEEK_SET) != 0) {
+    error = std::string("cannot make the box's /etc/") + name + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 void AddLink(std::vector<std::string>& args, const char* path) {
   struct stat st {};
   if (lstat(path, &st) != 0) return;
@@ -222,7 +240,7 @@ void SetLimit(int resource, int64_t soft, int64_t hard) {
 }
 
 struct ChildFds {
-  int input, output, bwrapErr, report, program, init, go, startError;
+  int input, output, bwrapErr, report, program, init, go, startError, passwd, group;
 };
 
 // The child's side: enters the control group, sets the limits, drops to the
@@ -240,9 +258,9 @@ struct ChildFds {
   auto fail = [&](int failedStep) { FailStart(errorFd, failedStep); };
   if (!group.EnterSelf(ignoredError)) fail(1);
   // Every descriptor first above the ones it is moved to, then into place.
-  const int from[] = {f.input,   f.output, f.bwrapErr, f.report,
-                      f.program, f.init,   f.go,       f.startError};
-  constexpr int kCount = 8;
+  const int from[] = {f.input, f.output, f.bwrapErr,   f.report, f.program,
+                      f.init,  f.go,     f.startError, f.passwd, f.group};
+  constexpr int kCount = 10;
   int high[kCount];
   for (int i = 0; i < kCount; ++i) {
     high[i] = fcntl(from[i], F_DUPFD_CLOEXEC, 100);
@@ -253,7 +271,9 @@ struct ChildFds {
     if (dup2(high[i], i) < 0) fail(2);
   if (dup3(high[kStartErrorFd], kStartErrorFd, O_CLOEXEC) < 0) fail(2);
   errorFd = kStartErrorFd;
-  syscall(SYS_close_range, kStartErrorFd + 1, ~0U, 0);
+  for (int i = kStartErrorFd + 1; i < kCount; ++i)
+    if (dup2(high[i], i) < 0) fail(2);
+  syscall(SYS_close_range, kCount, ~0U, 0);
   const BoxLimits& l = s.limits;
   SetLimit(RLIMIT_CORE, 0, 0);
   SetLimit(RLIMIT_NOFILE, l.openFiles, l.openFiles);
@@ -417,6 +437,16 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   add({"--remount-ro", "/dev"});
   add({"--size", std::to_string(s.limits.scratchBytes), "--tmpfs", "/box"});
   add({"--symlink", "/box", "/tmp", "--dir", "/prog"});
+  // A minimal /etc: Debian's alternatives links (awk, for one, is only
+  // reached through them), the dynamic loader's cache and configuration,
+  // and a passwd and group that name the box user. Nothing else of the
+  // host's: no shadow, no keys, no host names.
+  add({"--dir", "/etc"});
+  for (const char* path :
+       {"/etc/alternatives", "/etc/ld.so.cache", "/etc/ld.so.conf", "/etc/ld.so.conf.d"})
+    add({"--ro-bind-try", path, path});
+  add({"--perms", "0444", "--ro-bind-data", std::to_string(kPasswdFd), "/etc/passwd"});
+  add({"--perms", "0444", "--ro-bind-data", std::to_string(kGroupFd), "/etc/group"});
   add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});
   add({"--perms", "0555", "--ro-bind-data", std::to_string(kInitFd), "/prog/.init"});
   add({"--chdir", "/box", "--remount-ro", "/"});
@@ -455,6 +485,8 @@ class BoxRun {
     int input = -1;
     int program = -1;
     int init = -1;
+    int passwd = -1;
+    int group = -1;
     int err[2] = {-1, -1};     // bwrap's standard error
     int report[2] = {-1, -1};  // boxinit's report lines
     int start[2] = {-1, -1};   // StartBox's failed step
@@ -468,9 +500,9 @@ class BoxRun {
     return false;
   }
   void CloseAll() {
-    for (int* fd :
-         {&f_.input, &f_.program, &f_.init, &f_.err[0], &f_.err[1], &f_.report[0], &f_.report[1],
-          &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1], &f_.out[0], &f_.out[1]}) {
+    for (int* fd : {&f_.input, &f_.program, &f_.init, &f_.passwd, &f_.group, &f_.err[0], &f_.err[1],
+                    &f_.report[0], &f_.report[1], &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1],
+                    &f_.out[0], &f_.out[1]}) {
       if (*fd >= 0) close(*fd);
       *fd = -1;
     }
@@ -535,6 +567,14 @@ bool BoxRun::SetUp(int inputFd) {
   if (!group_.Create(s_.cgroups, s_.groupName, cl, error)) return Fail(error);
   f_.input = SealedCopy(inputFd, error);
   if (f_.input < 0) return Fail(error);
+  // The program runs as the box user, or as the caller where the runner is
+  // not root; inside the box, with the same number.
+  const std::string uid = std::to_string(s_.dropUser ? s_.uid : getuid());
+  const std::string gid = std::to_string(s_.dropUser ? s_.uid : getgid());
+  f_.passwd = SealedText("passwd", "box:x:" + uid + ":" + gid + ":box:/box:/bin/sh\n", error);
+  if (f_.passwd < 0) return Fail(error);
+  f_.group = SealedText("group", "box:x:" + gid + ":\n", error);
+  if (f_.group < 0) return Fail(error);
   // The program file keeps its execute right or its lack of one.
   struct stat programStat {};
   f_.program = open(s_.program.c_str(), O_RDONLY | O_CLOEXEC);
@@ -563,10 +603,10 @@ bool BoxRun::SetUp(int inputFd) {
   pid_ = fork();
   if (pid_ < 0) return Fail(std::string("cannot start the box: ") + std::strerror(errno));
   if (pid_ == 0)
-    StartBox(
-        s_, group_,
-        {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0], f_.start[1]},
-        args);
+    StartBox(s_, group_,
+             {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0],
+              f_.start[1], f_.passwd, f_.group},
+             args);
   for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1]}) {
     close(*fd);
     *fd = -1;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr int kExitUsage = 2;
 void Usage(std::ostream& out) {
   out << "usage: grading standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
          "                         [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
+         "                         [--title TEXT] [--locale LOCALE] [--lang hu|en]\n"
          "                         CONTESTDIR CONTESTANTDIR...\n"
          "       grading standings [--codepage 852|1250] --report CONTESTANTDIR\n"
          "       grading standings [--codepage 852|1250] --screen FILE\n"
@@ -46,6 +48,13 @@ void Usage(std::ostream& out) {
          "  input) in UTF-8 likewise.\n"
          "--screens: where the screen captures are (DIR/NAME.txt, grade-all --screen):\n"
          "  a program's stop line there is told with the contestant.\n"
+         "--title: the contest's name in the page and the JSON; default the contest\n"
+         "  directory's last name.\n"
+         "--locale: whose collation orders names among equal totals and on the page's\n"
+         "  name sort (ICU's); default hu. C: the names' bytes.\n"
+         "--lang: the language of the page's own words, hu (default) or en.\n"
+         "--html: the page sorts its table by a clicked column, or as its address\n"
+         "  says: FILE#sort=KEY[:asc|:desc], KEY rank, name, t1..t5 (the tasks) or total.\n"
          "--codepage: the page for bytes of no known text (task names, messages of\n"
          "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
          "\n"
@@ -145,6 +154,9 @@ int main(int argc, char** argv) {
   std::string report;
   std::string screen;
   std::string screens;
+  std::string title;
+  std::string locale = "hu";
+  tools::PageLanguage language = tools::PageLanguage::kHungarian;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -153,7 +165,7 @@ int main(int argc, char** argv) {
     }
     bool takesValue = a == "--text" || a == "--csv" || a == "--csv-detail" || a == "--json" ||
                       a == "--html" || a == "--codepage" || a == "--report" || a == "--screen" ||
-                      a == "--screens";
+                      a == "--screens" || a == "--title" || a == "--locale" || a == "--lang";
     if (takesValue) {
       if (i + 1 >= argc) Refuse(a + " needs a value");
       std::string v = argv[++i];
@@ -165,6 +177,11 @@ int main(int argc, char** argv) {
         screen = v;
       } else if (a == "--screens") {
         screens = Absolute(v);
+      } else if (a == "--title" || a == "--locale") {
+        (a == "--title" ? title : locale) = v;
+      } else if (a == "--lang") {
+        if (!tools::ParsePageLanguage(v, language))
+          Refuse("--lang takes hu or en, not " + tools::DisplayName(v));
       } else {
         outputs.push_back({a, v == "-" ? v : Absolute(v)});
       }
@@ -198,9 +215,14 @@ int main(int argc, char** argv) {
   int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
   tools::Standings st;
+  std::string error;
+  std::optional<tools::NameOrder> names = tools::NameOrder::ForLocale(locale, error);
+  if (!names) Refuse("--locale: " + error);
+  st.names = *names;
+  st.title = tools::DisplayName(title.empty() ? tools::LastName(absolute[0]) : title);
+  st.language = language;
   st.fallback = fallback;
   st.screensDir = screens;
-  std::string error;
   if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {
     std::cerr << "standings: " << error << "\n";
     return kExitUsage;

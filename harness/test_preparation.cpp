@@ -53,20 +53,23 @@ int32_t FromLittleEndian(const std::array<uint8_t, 4>& b) {
   return static_cast<int32_t>(u);  // two's complement
 }
 
-textio::Real6 Checked(textio::Real6Result r) {
-  if (r.error != 0) textio::RunStop(r.error, Site(kTimeArithmetic));
-  return r.value;
-}
-
 bool WithinTimeLimit(const HarnessState& h, int32_t ticks) {
-  textio::Real6 product =
-      Checked(textio::Real6Mul(textio::Real6FromInt(ticks), textio::Real6FromBytes(kFiveBytes)));
-  textio::Real6 seconds =
-      Checked(textio::Real6Div(product, textio::Real6FromBytes(kNinetyOneBytes)));
-  return textio::Real6Compare(seconds, h.entry.timeLimit) <= 0;
+  const TimeJudgement j = JudgeTicks(ticks, h.entry.timeLimit);
+  if (j.error != 0) textio::RunStop(j.error, Site(kTimeArithmetic));
+  return j.within;
 }
 
 }  // namespace
+
+TimeJudgement JudgeTicks(int32_t ticks, textio::Real6 limit) {
+  const textio::Real6Result product =
+      textio::Real6Mul(textio::Real6FromInt(ticks), textio::Real6FromBytes(kFiveBytes));
+  if (product.error != 0) return {false, product.error};
+  const textio::Real6Result seconds =
+      textio::Real6Div(product.value, textio::Real6FromBytes(kNinetyOneBytes));
+  if (seconds.error != 0) return {false, seconds.error};
+  return {textio::Real6Compare(seconds.value, limit) <= 0, 0};
+}
 
 uint8_t TestSuffix(int32_t test) {
   if (test < 1 || test > kTestPlaces) textio::RunStop(textio::kErrorRange, Site(kSuffix));

@@ -16,6 +16,17 @@ inline constexpr std::string_view kTestSuffixes = "123456789abcdefghijk";
 // 1..9, "a".."k" for 10..20. Outside 1..20 the program stops with 201.
 uint8_t TestSuffix(int32_t test);
 
+// Whether `ticks` of 5/91 s are within `limit` seconds, in the checker's
+// own 6-byte arithmetic (ticks x 5 / 91, compared with the limit): the one
+// rule the checker judges a recorded time by, and the runner its record.
+// `error` is the error of the step that failed (the checker stops there),
+// else 0.
+struct TimeJudgement {
+  bool within = false;
+  uint16_t error = 0;
+};
+TimeJudgement JudgeTicks(int32_t ticks, textio::Real6 limit);
+
 // For CurrentTest: true when the three text files are open and the task's
 // check may run. On false a message for criterion 1 says why; what was opened before
 // the failing step stays open until CloseTestFiles.

@@ -7,15 +7,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/keyctl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -193,7 +196,8 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
                                          "/tmp/" + UniqueName("grading-box-test-"),
                                          "/usr/" + UniqueName("grading-box-test-"),
                                          "/prog/PELDA.exe",
-                                         "/etc/passwd"};
+                                         "/etc/passwd",
+                                         "/etc/alternatives/awk"};
   std::string order = "write";
   for (const fs::path& p : targets) order.append(" ").append(p.string());
   // Test case 2 goes for the output and time file test case 1 left.
@@ -244,6 +248,54 @@ TEST(Sandbox, ReadsReachNoReferenceOutputNoOtherContestantAndNoHostSecret) {
   for (const char* secret : {"reference secret", "other secret", "host secret"})
     EXPECT_EQ(out.find(secret), std::string::npos) << out;
   EXPECT_EQ(out.find("opened"), std::string::npos) << out;
+}
+
+// Standard output is a pipe the runner drains: no file of the host to
+// preallocate, flag, stat or name.
+TEST(Sandbox, StandardOutputReachesNoFileOfTheHost) {
+  SKIP_WITHOUT_BOX();
+  Box b;
+  b.Orders({"stdout"});
+  blackbox::RunResult r = b.Run();
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(b.Record().size(), 1u);
+  EXPECT_EQ(Field(b.Record()[0], "status"), "OK") << b.Record()[0];
+  const std::string out = b.Output(1);
+  EXPECT_EQ(out.find("fallocate: done"), std::string::npos) << out;
+  EXPECT_NE(out.find("statfs: 1346981957\r\n"), std::string::npos) << out;  // the pipe's own
+  EXPECT_NE(out.find("fd: pipe:["), std::string::npos) << out;
+  // Whatever its flags, all it wrote arrives.
+  EXPECT_NE(out.find("after: " + std::string(100000, 'y') + "\r\n"), std::string::npos);
+}
+
+// The runner's caller (the jury's session) has a session keyring, which every
+// process it starts inherits: the box must not.
+TEST(Sandbox, TheCallersSessionKeyringIsOutOfReach) {
+  SKIP_WITHOUT_BOX();
+  // A session keyring of this test's own, holding a secret, for the runner
+  // to inherit.
+  const std::string session = UniqueName("grading-jury-");
+  ASSERT_GE(syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, session.c_str()), 0)
+      << std::strerror(errno);
+  const std::string secret = UniqueName("grading-secret-");
+  ASSERT_GE(
+      syscall(SYS_add_key, "user", secret.c_str(), "host secret", 11, KEY_SPEC_SESSION_KEYRING), 0)
+      << std::strerror(errno);
+  Box b;
+  // Test case 1 looks for the secret and plants a key; test case 2 looks
+  // for what test case 1 planted.
+  b.Orders({"keyring " + secret, "keyring " + secret + "-planted"});
+  blackbox::RunResult r = b.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  for (int t : {1, 2}) {
+    const std::string out = b.Output(t);
+    EXPECT_NE(out.find("search: ENOKEY"), std::string::npos) << t << ": " << out;
+    EXPECT_EQ(out.find("host secret"), std::string::npos) << t << ": " << out;
+  }
+  const std::string planted = secret + "-planted";
+  EXPECT_LT(
+      syscall(SYS_keyctl, KEYCTL_SEARCH, KEY_SPEC_SESSION_KEYRING, "user", planted.c_str(), 0), 0)
+      << "the program left a key in its caller's session keyring";
 }
 
 TEST(Sandbox, NoConnectionReachesTheHost) {
@@ -358,11 +410,28 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
     std::vector<std::string> options;
     std::string wantStatus;
     std::string wantOutputStart;
+    std::string limit = "2";       // the task's, in verseny.dat
+    std::string wantMessage = "";  // where given
   };
   const Case cases[] = {
       {"CPU time", "spin 5000", {"--cpu-ms=300", "--grace-ms=100", "--wall-ms=60000"}, "TO", ""},
+      // Not stopped, yet over the task's limit as the checker judges it.
+      {"over the task's limit inside a larger --cpu-ms",
+       "spin 800",
+       {"--cpu-ms=3000", "--wall-ms=60000"},
+       "TO",
+       "",
+       "0.5",
+       "ended by itself over the task's time limit"},
+      {"within the task's limit", "spin 100", {}, "OK", "", "0.5", ""},
       {"wall-clock guard", "sleep 20000", {"--wall-ms=500"}, "TO", ""},
-      {"output", "output 100000", {"--max-output=1000"}, "OL", std::string(1000, 'x')},
+      {"output",
+       "output 100000",
+       {"--max-output=1000"},
+       "OL",
+       std::string(1000, 'x'),
+       "2",
+       "killed: output over 1000 bytes, cut"},
       {"open files", "openfiles", {"--open-files=20"}, "OK", "open: 20\r\n"},
       {"scratch", "scratch", {"--scratch=1M"}, "OK", "scratch: 1048576\r\n"},
       {"no core dumps", "core", {}, "OK", "core: 0 0\r\n"},
@@ -370,7 +439,7 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
   };
   for (const Case& c : cases) {
     Box b;
-    b.Orders({c.order});
+    b.Orders({c.order}, c.limit);
     const auto began = std::chrono::steady_clock::now();
     blackbox::RunResult r = b.Run(c.options);
     const auto took = std::chrono::steady_clock::now() - began;
@@ -378,7 +447,12 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
     ASSERT_EQ(b.Record().size(), 1u) << c.name;
     const std::string line = b.Record()[0];
     EXPECT_EQ(Field(line, "status"), c.wantStatus) << c.name << ": " << line;
-    EXPECT_EQ(Field(line, "run_flag"), c.wantStatus == "OK" ? "0" : "-1") << c.name;
+    // RunFlag 0 for a program that ended by itself with exit code 0.
+    const bool endedWell = c.wantStatus == "OK" || c.wantMessage.rfind("ended by itself", 0) == 0;
+    EXPECT_EQ(Field(line, "run_flag"), endedWell ? "0" : "-1") << c.name;
+    if (!c.wantMessage.empty()) {
+      EXPECT_EQ(Field(line, "message").rfind(c.wantMessage, 0), 0u) << c.name << ": " << line;
+    }
     EXPECT_EQ(b.Output(1).substr(0, c.wantOutputStart.size()), c.wantOutputStart) << c.name;
     EXPECT_LT(took, std::chrono::seconds(60)) << c.name;  // none hangs
   }
@@ -418,11 +492,12 @@ TEST(Sandbox, ATimedOutRunRecordsMoreThanTheLimitWhateverKilledIt) {
 // Without control groups the CPU time is limited per process in whole
 // seconds, the limit plus the grace rounded up (here 1 s + 0.2 s, held as
 // 2 s): no program is ended before the limit plus the grace. One of 1.5 s
-// ends by itself, its 27 ticks the checker's to judge; one that would run
-// on is ended, TO.
+// ends by itself, TO by its 27 ticks as the checker will judge them, its
+// RunFlag 0 so that the checker shows them; one that would run on is ended,
+// TO, RunFlag -1.
 TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
   SKIP_WITHOUT_BOX();
-  for (const auto& [order, wantStatus] : {std::pair{"spin 1500", "OK"}, {"spin 5000", "TO"}}) {
+  for (const auto& [order, wantFlag] : {std::pair{"spin 1500", "0"}, {"spin 5000", "-1"}}) {
     Box b;
     b.Orders({order}, "1");
     // The guard only keeps a hung run from hanging the test: under load the
@@ -431,10 +506,32 @@ TEST(Sandbox, WithoutControlGroupsNoProgramIsEndedBeforeTheLimitPlusTheGrace) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_EQ(b.Record().size(), 1u);
     const std::string line = b.Record()[0];
-    EXPECT_EQ(Field(line, "status"), wantStatus) << line;
+    EXPECT_EQ(Field(line, "status"), "TO") << line;
+    EXPECT_EQ(Field(line, "run_flag"), wantFlag) << line;
     EXPECT_GE(Number(line, "cpu_s"), 1.2) << line;
     EXPECT_GE(Number(line, "ticks"), 22) << line;  // round(1.2 x 91 / 5) = 22
   }
+}
+
+// Where no control group counts CPU time, what the box's first process
+// reaps is the count: children never waited for, and children still running
+// when the program ends, are stopped and reaped before it reports.
+TEST(Sandbox, WithoutControlGroupsChildrenLeftBehindCountToo) {
+  SKIP_WITHOUT_BOX();
+  ExpectBoxTookEffect({"--cgroups=none"});
+  if (HasFatalFailure()) return;
+  Box b;
+  b.Orders({"orphans 2 600 0", "orphans 2 100000 700"});
+  blackbox::RunResult r = b.Run({"--cgroups=none", "--wall-ms=60000"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> record = b.Record();
+  ASSERT_EQ(record.size(), 2u);
+  // Finished, never waited for: all of their 1.2 s.
+  EXPECT_GE(Number(record[0], "cpu_s"), 1.1) << record[0];
+  // Still spinning when it ended: what they used until then, which the
+  // program's own 0 s is not.
+  EXPECT_GE(Number(record[1], "cpu_s"), 0.1) << record[1];
+  EXPECT_EQ(Field(record[1], "status"), "OK") << record[1];
 }
 
 TEST(Sandbox, TicksCountTheCpuTimeOfTheWholeTree) {
@@ -516,12 +613,12 @@ TEST(Sandbox, EveryControlGroupChoiceKeepsTheLimitsItSaysItKeeps) {
     if (HasFatalFailure()) return;
     Box b;
     const std::string name = UniqueName("choice");
-    b.Orders(
-        {"spinkids 2 150", "children 10 " + name + " detach", "memflood", "forkflood " + name});
+    b.Orders({"spinkids 2 150", "children 10 " + name + " detach", "memflood", "forkflood " + name,
+              "fill /dev/shm 160", "fill /dev 160"});
     blackbox::RunResult r = b.Run({choice, "--memory=64M", "--processes=20"}, {}, true);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     const std::vector<std::string> record = b.Record();
-    ASSERT_EQ(record.size(), 4u);
+    ASSERT_EQ(record.size(), 6u);
     // Where a control group counts CPU time, the tree's; else what was
     // waited for, which here is the whole tree too.
     EXPECT_GE(Number(record[0], "cpu_s"), 0.3) << record[0];
@@ -544,6 +641,15 @@ TEST(Sandbox, EveryControlGroupChoiceKeepsTheLimitsItSaysItKeeps) {
     const std::string forks = b.Output(4);
     ASSERT_EQ(forks.rfind("forks: ", 0), 0u) << forks;
     EXPECT_LT(std::stoi(forks.substr(7)), 20) << forks;
+    // /dev/shm and /dev hold no more than the memory limit, in memory the
+    // box is not charged for too: ended by the memory group, or full.
+    for (int t : {5, 6}) {
+      const std::string fill = b.Output(t);
+      const std::string& line = record[static_cast<std::size_t>(t - 1)];
+      if (Field(line, "status") == "ML") continue;
+      ASSERT_EQ(fill.rfind("fill: ", 0), 0u) << fill << line;
+      EXPECT_LE(std::stol(fill.substr(6)), 64L * 1024 * 1024) << t << ": " << fill;
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Parses a standings page strictly enough to catch broken markup: every
 non-void element closed in order. Prints one line per row of the standings
-table: the contestant's name and total, separated by a tab. Exit code 1 with
+table, in the order of the document: the contestant's name and total,
+separated by a tab (the columns found by their sort keys, whatever the
+page's language). The same reads the DOM that chromium --dump-dom
+prints after the sort script ran. Exit code 1 with
 the reason when the page does not parse."""
 import sys
 from html.parser import HTMLParser
@@ -17,6 +20,7 @@ class Page(HTMLParser):
         self.in_standings = False
         self.row = None
         self.cell = None
+        self.keys = []
 
     def handle_starttag(self, tag, attrs):
         if tag not in VOID:
@@ -27,6 +31,8 @@ class Page(HTMLParser):
             self.row = []
         if self.row is not None and tag in ("td", "th"):
             self.cell = ""
+            if tag == "th":
+                self.keys.append(dict(attrs).get("data-sort"))
 
     def handle_endtag(self, tag):
         if tag in VOID:
@@ -55,6 +61,6 @@ page.close()
 if page.stack:
     raise SystemExit(f"html_table: unclosed {page.stack}")
 head, *body = page.rows
-name, total = head.index("Contestant"), head.index("Total")
+name, total = page.keys.index("name"), page.keys.index("total")
 for row in body:
     print(f"{row[name]}\t{row[total]}")

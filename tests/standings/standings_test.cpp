@@ -181,8 +181,8 @@ TEST_F(Example, ContestantsFromAList) {
   }
   blackbox::WriteFile(root() / "list", "\n");
   EXPECT_EQ(Standings(root(), {"--contestants", "list", "contest"}).out,
-            "standings: the list list names no contestant directory\n"
-            "(standings --help shows the usage)\n");
+            "grading standings: the list list names no contestant directory (see grading "
+            "standings --help)\n");
 }
 
 TEST_F(Example, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
@@ -281,7 +281,7 @@ TEST_F(Example, JsonFollowsTheSchema) {
       {kSchema.string(), "s.json", "format_version", "contestants.*.name", "contestants.*.total"});
   EXPECT_EQ(v.exitCode, 0) << v.out;
   EXPECT_EQ(v.out,
-            "1\n"
+            "2\n"
             "\"anna\"\t\"dora\"\t\"feri\"\t\"ede\"\t\"cecil\"\t\"bela\"\n"
             "66\t51\t42\t36\t30\t26\n");
 }
@@ -311,34 +311,193 @@ std::string Chromium() {
   return {};
 }
 
-TEST_F(Example, HtmlRendersInHeadlessChromium) {
-  std::string chromium = Chromium();
-  if (chromium.empty()) GTEST_SKIP() << "no chromium (Debian package chromium, or $CHROMIUM)";
-  SKIP_WITHOUT_PYTHON("zlib");
-  ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
-  std::vector<std::string> args = {"--headless",
+#define SKIP_WITHOUT_CHROMIUM()                                            \
+  if (Chromium().empty()) {                                                \
+    GTEST_SKIP() << "no chromium (Debian package chromium, or $CHROMIUM)"; \
+  }
+
+// Headless Chromium on `url` in `cwd` (its profile there too), its output in
+// `out`, its own log in chromium.log.
+blackbox::RunResult RunChromium(const fs::path& cwd, std::vector<std::string> args,
+                                const std::string& url, const std::string& out) {
+  std::vector<std::string> base = {"--headless",
                                    "--disable-gpu",
                                    "--disable-quic",
                                    "--no-first-run",
                                    "--disable-background-networking",
                                    "--disable-component-update",
                                    "--disable-sync",
-                                   "--user-data-dir=" + (root() / "profile").string(),
-                                   "--window-size=1100,1400",
-                                   "--screenshot=" + (root() / "s.png").string(),
-                                   "file://" + (root() / "s.html").string()};
+                                   "--user-data-dir=" + (cwd / "profile").string()};
   // Its own sandbox cannot start as root.
-  if (geteuid() == 0) args.insert(args.begin(), "--no-sandbox");
+  if (geteuid() == 0) base.insert(base.begin(), "--no-sandbox");
+  args.insert(args.begin(), base.begin(), base.end());
+  args.push_back(url);
   blackbox::RunOptions o;
-  o.cwd = root();
-  o.args = {"-c", "HOME=\"$PWD\" exec timeout 120 \"$0\" \"$@\" >chromium.log 2>&1", chromium};
+  o.cwd = cwd;
+  o.args = {"-c",
+            "HOME=\"$PWD\" out=$1; shift; exec timeout 120 \"$0\" \"$@\" >\"$out\" 2>chromium.log",
+            Chromium(), out};
   o.args.insert(o.args.end(), args.begin(), args.end());
-  blackbox::RunResult r = blackbox::Run("/bin/sh", o);
+  return blackbox::Run("/bin/sh", o);
+}
+
+std::string FileUrl(const fs::path& p) { return "file://" + p.string(); }
+
+TEST_F(Example, HtmlRendersInHeadlessChromium) {
+  SKIP_WITHOUT_CHROMIUM();
+  SKIP_WITHOUT_PYTHON("zlib");
+  ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
+  blackbox::RunResult r = RunChromium(
+      root(), {"--window-size=1100,1400", "--screenshot=" + (root() / "s.png").string()},
+      FileUrl(root() / "s.html"), "/dev/null");
   ASSERT_EQ(r.exitCode, 0) << Read(root() / "chromium.log");
   ASSERT_TRUE(fs::exists(root() / "s.png")) << Read(root() / "chromium.log");
   Result png = Python(root(), "png_not_blank.py", {"s.png"});
   EXPECT_EQ(png.exitCode, 0) << png.out;
   std::cout << "rendered: " << png.out;
+}
+
+// Hungarian names with equal totals, each with the results of an example
+// contestant, and one whose name is markup that sets the title if it ever
+// ran.
+class Names : public Example {
+ protected:
+  void SetUp() override {
+    Example::SetUp();
+    for (const auto& [from, to] : kCopies) CopyContestant(root(), from, to);
+  }
+  std::vector<std::string> Args() const {
+    std::vector<std::string> args = {"contest"};
+    for (const auto& [from, to] : kCopies) args.push_back(to);
+    return args;
+  }
+  // The names in the page's table after the script ran on `fragment`.
+  std::string Sorted(const std::string& page, const std::string& fragment) {
+    blackbox::RunResult r =
+        RunChromium(root(), {"--dump-dom"}, FileUrl(root() / page) + fragment, "dom.html");
+    EXPECT_EQ(r.exitCode, 0) << Read(root() / "chromium.log");
+    std::string dom = Read(root() / "dom.html");
+    EXPECT_EQ(dom.find("<title>pwned"), std::string::npos) << "page text ran as markup";
+    Result t = Python(root(), "html_table.py", {"dom.html"});
+    EXPECT_EQ(t.exitCode, 0) << t.out;
+    std::string names;
+    std::istringstream in(t.out);
+    for (std::string line; std::getline(in, line);) {
+      names += (names.empty() ? "" : " ") + line.substr(0, line.find('\t'));
+    }
+    return names;
+  }
+  const std::vector<std::pair<std::string, std::string>> kCopies = {
+      {"anna", "zsófia"},
+      {"anna", "ödön"},
+      {"dora", "éva"},
+      {"anna", "ágnes"},
+      {"bela", "csaba"},
+      {"cecil", "cecil2"},
+      {"feri", "<img src=x onerror=\"document.title='pwned'\">"}};
+};
+
+const std::string kImg = "<img src=x onerror=\"document.title='pwned'\">";
+
+TEST_F(Names, TiesAndTheNameOrderFollowTheLocale) {
+  ASSERT_EQ(Standings(root(), With({"--csv", "hu.csv", "--text", "hu.txt"}, Args())).exitCode, 0);
+  ASSERT_EQ(Standings(root(), With({"--locale", "C", "--csv", "c.csv", "--text", "c.txt"}, Args()))
+                .exitCode,
+            0);
+  EXPECT_NE(Read(root() / "hu.csv")
+                .find("1,ágnes,36,30,66,66,\r\n1,ödön,36,30,66,66,\r\n1,zsófia,36,30,66,66,\r\n"),
+            std::string::npos);
+  EXPECT_NE(Read(root() / "c.csv")
+                .find("1,zsófia,36,30,66,66,\r\n1,ágnes,36,30,66,66,\r\n1,ödön,36,30,66,66,\r\n"),
+            std::string::npos);
+  EXPECT_NE(Read(root() / "hu.txt").find("by name, in Hungarian collation.\n"), std::string::npos);
+  EXPECT_NE(Read(root() / "c.txt").find("by name, in byte order.\n"), std::string::npos);
+}
+
+// The page's sort script in a real browser: the order an address asks for,
+// and a click on a column's head.
+TEST_F(Names, ThePageSortsAsItsAddressSaysInABrowser) {
+  SKIP_WITHOUT_CHROMIUM();
+  SKIP_WITHOUT_PYTHON("html.parser");
+  ASSERT_EQ(Standings(root(), With({"--html", "hu.html"}, Args())).exitCode, 0);
+  ASSERT_EQ(Standings(root(), With({"--locale", "C", "--html", "c.html"}, Args())).exitCode, 0);
+  const std::string table = "ágnes ödön zsófia éva " + kImg + " cecil2 csaba";
+  const struct {
+    std::string page, fragment, order;
+  } cases[] = {
+      {"hu.html", "", table},
+      {"hu.html", "#sort=rank", table},
+      {"hu.html", "#sort=name", kImg + " ágnes cecil2 csaba éva ödön zsófia"},
+      {"hu.html", "#sort=name:desc", "zsófia ödön éva csaba cecil2 ágnes " + kImg},
+      // Scores highest first; equal ones keep the table's order.
+      {"hu.html", "#sort=total", table},
+      {"hu.html", "#sort=total:asc", "csaba cecil2 " + kImg + " éva ágnes ödön zsófia"},
+      {"hu.html", "#sort=t2:asc", "csaba " + kImg + " cecil2 ágnes ödön zsófia éva"},
+      {"hu.html", "#sort=nothing", table},
+      {"c.html", "#sort=name", kImg + " cecil2 csaba zsófia ágnes éva ödön"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sorted(c.page, c.fragment), c.order) << c.page << c.fragment;
+  }
+}
+
+// A page that holds the standings page in a frame `width` pixels wide and,
+// once it is loaded, runs `script` on its window w and document d, then
+// writes what the script returns into its body's data-out.
+std::string Framed(const fs::path& root, const std::string& page, int width,
+                   const std::string& script) {
+  blackbox::WriteFile(root / "frame.html",
+                      "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"" +
+                          page + "\" style=\"border:0;width:" + std::to_string(width) +
+                          "px;height:800px\"></iframe><script>"
+                          "document.getElementById('f').addEventListener('load',function(){"
+                          "var w=this.contentWindow,d=w.document;"
+                          "document.body.setAttribute('data-out',(function(){" +
+                          script + "})());});</script></body></html>\n");
+  // The frame's document is the test's to read: file: pages are of no
+  // origin otherwise.
+  blackbox::RunResult r = RunChromium(root, {"--allow-file-access-from-files", "--dump-dom"},
+                                      FileUrl(root / "frame.html"), "frame.dom");
+  EXPECT_EQ(r.exitCode, 0) << Read(root / "chromium.log");
+  std::string dom = Read(root / "frame.dom");
+  std::size_t at = dom.find("data-out=\"");
+  if (at == std::string::npos) return "no data-out in " + dom.substr(0, 2000);
+  at += 10;
+  return dom.substr(at, dom.find('"', at) - at);
+}
+
+TEST_F(Names, ThePageSortsOnAClick) {
+  SKIP_WITHOUT_CHROMIUM();
+  ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
+  std::string out = Framed(root(), "s.html", 1000,
+                           "function names(){return Array.prototype.map.call("
+                           "d.querySelectorAll('#standings tbody tr'),function(r){"
+                           "return r.cells[0].textContent+':'+r.dataset.i;}).join(' ');}"
+                           "var th=d.querySelector('#standings th[data-sort=total]'),seen=[];"
+                           "th.click();seen.push(w.location.hash+' '+names());"
+                           "th.click();seen.push(w.location.hash+' '+names());"
+                           "return seen.join(' | ');");
+  // Ranks and table places: a first click on a score sorts highest first,
+  // a second lowest first, equal totals in the table's order both times.
+  EXPECT_EQ(out,
+            "#sort=total:desc 1:0 1:1 1:2 4:3 5:4 6:5 7:6 | "
+            "#sort=total:asc 7:6 6:5 5:4 4:3 1:0 1:1 1:2");
+}
+
+TEST_F(Example, ThePageReadsOnAPhone) {
+  SKIP_WITHOUT_CHROMIUM();
+  ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
+  // At 360 px the page is no wider than the screen; the standings table
+  // scrolls in its box, and scrolled to its end still shows the names.
+  std::string out = Framed(
+      root(), "s.html", 360,
+      "var box=d.getElementById('standings').parentNode;box.scrollLeft=100000;"
+      "var left=box.getBoundingClientRect().left;"
+      "var cell=function(n){return Math.round("
+      "box.querySelector('tbody tr td:nth-child('+n+')').getBoundingClientRect().left-left);};"
+      "return [d.documentElement.scrollWidth<=w.innerWidth,box.scrollWidth>box.clientWidth,"
+      "box.scrollLeft>0,cell(2),cell(1)<0].join(' ');");
+  EXPECT_EQ(out, "true true true 0 true");
 }
 
 // Contestants whose names a table, a CSV, JSON or a page could mistake for
@@ -354,7 +513,8 @@ const std::vector<std::pair<std::string, std::string>> kHostileNames = {
 TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
   std::vector<std::string> args = {"--text", "s.txt",  "--csv",  "s.csv",  "--csv-detail", "d.csv",
                                    "--json", "s.json", "--html", "s.html", "contest"};
-  // Ordered by the names' bytes: 0xE1 after every ASCII byte.
+  // Ordered by the names as shown, in Hungarian collation: punctuation
+  // (the backslash of \xE1) before letters.
   for (const auto& [name, shown] : kHostileNames) {
     CopyContestant(root(), "anna", name);
     args.push_back(name);
@@ -391,15 +551,15 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
         Python(root(), "validate_json.py", {kSchema.string(), "s.json", "contestants.*.name"});
     EXPECT_EQ(v.exitCode, 0) << v.out;
     EXPECT_EQ(v.out,
-              "\"<script>alert(1)\"\t\"a,b\"\t\"q\\\"uote\"\t\"with blank\"\t"
-              "\"\\\\xE1rv\\\\xFF\"\n");
+              "\"\\\\xE1rv\\\\xFF\"\t\"<script>alert(1)\"\t\"a,b\"\t\"q\\\"uote\"\t"
+              "\"with blank\"\n");
   }
   if (HavePython("html.parser")) {
     Result t = Python(root(), "html_table.py", {"s.html"});
     EXPECT_EQ(t.exitCode, 0) << t.out;
     EXPECT_EQ(t.out,
-              "<script>alert(1)\t66\na,b\t66\nq\"uote\t66\nwith blank\t66\n"
-              "\\xE1rv\\xFF\t66\n");
+              "\\xE1rv\\xFF\t66\n<script>alert(1)\t66\na,b\t66\nq\"uote\t66\n"
+              "with blank\t66\n");
   }
 }
 
@@ -523,10 +683,32 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
       "{\"test\": 10, \"status\": \"RE\", \"exitcode\": 3}\n"
       "{\"test\": 11, \"status\": \"XX\", \"message\": \"runner: cannot fork\"}\n"
       "{\"test\": 12, \"status\": \"ML\"}\n"
-      "{\"test\": 3 \"status\": \"OK\"}\n");
-  Result r = Standings(
-      root(), With({"--csv-detail", "d.csv", "--json", "s.json", "--text", "s.txt"}, Args()));
+      "{\"test\": 3 \"status\": \"OK\"}\n"
+      "{\"test\": 7, \"status\": \"OL\"}\n");
+  Result r = Standings(root(), With({"--csv-detail", "d.csv", "--json", "s.json", "--text", "s.txt",
+                                     "--html", "s.html", "--lang", "en"},
+                                    Args()));
   EXPECT_EQ(r.exitCode, 0) << r.out;
+  // On the page a run that was not OK is marked by sign and colour, as a
+  // criterion is; test case 2 has no record.
+  std::string html = Read(root() / "s.html");
+  std::size_t dora = html.find("<h2>2. dora");
+  ASSERT_NE(dora, std::string::npos);
+  std::string row = html.substr(html.find("<tr><th>Run</th>", dora));
+  row = row.substr(0, row.find("</tr>"));
+  auto bad = [](const std::string& code, const std::string& word) {
+    return "<td class=\"run none\"><span class=\"sign\" title=\"" + word + "\">\u2717</span>" +
+           code + "</td>";
+  };
+  EXPECT_EQ(row,
+            "<tr><th>Run</th><td class=\"run full\"><span class=\"sign\" title=\"ran to its "
+            "end\">\u2713</span>OK</td><td class=\"run\">-</td><td class=\"run\">-</td><td "
+            "class=\"run\">-</td><td class=\"run\">-</td><td class=\"run\">-</td>" +
+                bad("OL", "output limit") + bad("TO", "time limit") +
+                bad("SG", "ended by a signal") + bad("RE", "runtime error") +
+                "<td class=\"run gone\"><span class=\"sign\" title=\"not run: the runner&#39;s own "
+                "fault\">?</span>XX</td>" +
+                bad("ML", "memory limit"));
   std::string detail = Read(root() / "d.csv");
   for (const char* row : {
            "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK\r\n",
@@ -553,6 +735,77 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
               "\"output_bytes\": 0, \"ticks\": 22, \"run_flag\": -1, \"message\": \"CPU "
               "limit\"}\n");
   }
+}
+
+TEST_F(Example, ThePageNamesTheContestByItsTitleInOneLanguage) {
+  // The contest given by its full path: no output holds the path.
+  std::vector<std::string> args = With({(root() / "contest/").string()}, kContestants);
+  const std::vector<std::string> kFormats = {"--text", "--csv", "--csv-detail", "--json", "--html"};
+  for (const std::string& f : kFormats) args = With({f, "out" + f}, args);
+  ASSERT_EQ(Standings(root(), args).exitCode, 0);
+  for (const std::string& f : kFormats) {
+    EXPECT_EQ(Read(root() / ("out" + f)).find(root().string()), std::string::npos) << f;
+  }
+  std::string hu = Read(root() / "out--html");
+  EXPECT_NE(hu.find("<title>contest \u2014 Eredmények</title>"), std::string::npos);
+  EXPECT_NE(hu.find("<h1>contest</h1>"), std::string::npos);
+  EXPECT_NE(
+      Read(root() / "out--json").find(R"("contest":{"title":"contest","directory":"contest",)"),
+      std::string::npos);
+
+  ASSERT_EQ(Standings(root(), With({"--lang", "en", "--title", "Döntő <2026> & \"B\"", "--html",
+                                    "en.html", "--json", "en.json"},
+                                   Args()))
+                .exitCode,
+            0);
+  std::string en = Read(root() / "en.html");
+  EXPECT_NE(en.find("<h1>Döntő &lt;2026&gt; &amp; &quot;B&quot;</h1>"), std::string::npos);
+  EXPECT_NE(Read(root() / "en.json").find(R"("title":"Döntő \u003c2026\u003e \u0026 \"B\"")"),
+            std::string::npos);
+
+  // Every word of the page's own from one language: each page has its own
+  // and none of the other's.
+  const std::vector<std::string> huWords = {"<html lang=\"hu\"", ">Helyezés<",
+                                            ">Versenyző<",       ">Összesen<",
+                                            ">1. szempont<",     ">2. szempont<",
+                                            ">Idő (mp)<",        ">Futás<",
+                                            "title=\"teljes\"",  "magyar rendezés szerint"};
+  const std::vector<std::string> enWords = {"<html lang=\"en\"", ">Rank<",
+                                            ">Contestant<",      ">Total<",
+                                            ">Criterion 1<",     ">Criterion 2<",
+                                            ">Time (s)<",        ">Run<",
+                                            "title=\"full\"",    "in Hungarian collation"};
+  for (std::size_t i = 0; i < huWords.size(); ++i) {
+    EXPECT_NE(hu.find(huWords[i]), std::string::npos) << huWords[i];
+    EXPECT_EQ(en.find(huWords[i]), std::string::npos) << huWords[i];
+    EXPECT_NE(en.find(enWords[i]), std::string::npos) << enWords[i];
+    EXPECT_EQ(hu.find(enWords[i]), std::string::npos) << enWords[i];
+  }
+}
+
+// The placement check records the fault of criterion 2 under criterion 1,
+// whose point stands: the message is the test case's note, and the green
+// cell holds none.
+TEST_F(Example, AMessageUnderAMetCriterionIsTheTestCasesNote) {
+  ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
+  std::string html = Read(root() / "s.html");
+  std::size_t cecil = html.find("<h2>5. cecil");
+  ASSERT_NE(cecil, std::string::npos);
+  std::string grid = html.substr(cecil, html.find("</table>", cecil) - cecil);
+  const std::string met = "<td class=\"full\"><span class=\"sign\" title=\"teljes\">\u2713</span>";
+  // Test cases 1 and 2: criterion 1 met with HELYES, then with the fault.
+  EXPECT_NE(grid.find("<tr><th>1. szempont</th>" + met +
+                      "1/1<span class=\"msg\">HELYES</span></td>" + met + "1/1</td>"),
+            std::string::npos)
+      << grid;
+  EXPECT_NE(grid.find("<tr><th>Megjegyzés</th><td></td><td><span class=\"msg\">HIBA: Hibás "
+                      "ültetés</span></td><td></td><td><span class=\"msg\">HIBA: Output formátum "
+                      "hiba</span></td>"),
+            std::string::npos)
+      << grid;
+  // A task whose met criteria hold only HELYES has no note row.
+  std::size_t anna = html.find("<h2>1. anna");
+  EXPECT_EQ(html.substr(anna, cecil - anna).find("Megjegyzés"), std::string::npos);
 }
 
 // The fault of a task named with the byte B5 (no UTF-8 alone) and a missing
@@ -601,16 +854,24 @@ TEST(Standings, RefusesWhatItCannotUse) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{}, "standings: give the contest directory and at least one contestant directory\n"},
+      {{}, "grading standings: no CONTESTDIR given (see grading standings --help)\n"},
+      {{"x"}, "grading standings: no CONTESTANTDIR given (see grading standings --help)\n"},
       {{"nowhere", "anna"},
        "standings: summary stops on nowhere/verseny.dat with Runtime error 003 at 0041:0001 "
        "(directory not found, while opening the contest file): is nowhere the contest "
        "directory?\n"},
-      {{"--codepage", "437", "x", "y"}, "standings: --codepage takes 852 or 1250, not 437\n"},
-      {{"--bogus", "x", "y"}, "standings: unknown option --bogus\n"},
+      {{"--codepage", "437", "x", "y"},
+       "grading standings: --codepage takes 852 or 1250, not 437 (see grading standings --help)\n"},
+      {{"--bogus", "x", "y"},
+       "grading standings: unknown option --bogus (see grading standings --help)\n"},
+      {{"--lang", "de", "x", "y"},
+       "grading standings: --lang takes hu or en, not de (see grading standings --help)\n"},
+      {{"--locale", "xx", "x", "y"},
+       "grading standings: --locale: no collation is known for the locale xx (try hu, en, de, or "
+       "C for the byte order) (see grading standings --help)\n"},
       {{"--report", "anna", "x"},
-       "standings: --report and --screen take one path and no other "
-       "argument\n"},
+       "grading standings: --report and --screen take one path and no other argument (see "
+       "grading standings --help)\n"},
   };
   for (const auto& c : cases) {
     Result r = Standings(dir.path(), c.args);
@@ -619,7 +880,7 @@ TEST(Standings, RefusesWhatItCannotUse) {
   }
   Result help = Standings(dir.path(), {"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("usage: standings"), std::string::npos);
+  EXPECT_NE(help.out.find("usage: grading standings"), std::string::npos);
 }
 
 }  // namespace

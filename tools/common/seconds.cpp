@@ -17,8 +17,20 @@ constexpr std::size_t kMaxLimitDigits = 13;
 
 }  // namespace
 
+namespace {
+
+std::span<const uint8_t> Bytes(std::string_view token) {
+  return {reinterpret_cast<const uint8_t*>(token.data()), token.size()};
+}
+
+}  // namespace
+
+std::optional<textio::Real6> TimeLimitReal6(std::string_view token) {
+  return textio::ParseRealTokenReal6(Bytes(token));
+}
+
 std::optional<int64_t> TimeLimitMicros(std::string_view token) {
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(token.data()), token.size());
+  const std::span<const uint8_t> bytes = Bytes(token);
   // What the checker reads, and the parts of it for the exact value here.
   const std::optional<textio::RealSyntax> s =
       textio::ScanRealToken(bytes, textio::kCheckerRealRules);

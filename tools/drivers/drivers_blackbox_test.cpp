@@ -94,6 +94,18 @@ struct Contest1 {
   }
 };
 
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// script(1) gives a command a terminal, as a jury's shell has one.
+const char* const kNoScript = "no script(1) here to give the driver a terminal";
+bool HaveScript() { return std::system("command -v script >/dev/null 2>&1") == 0; }
+
+// Runs the shell command `command` on a terminal; `out` is all it showed there.
+blackbox::RunResult OnTerminal(const std::string& command, Env env = {}) {
+  return blackbox::Run("/usr/bin/script",
+                       {.args = {"-qec", command, "/dev/null"}, .env = std::move(env)});
+}
+
 // Everything under `root`, as relative paths.
 std::vector<std::string> Tree(const fs::path& root) {
   std::vector<std::string> names;
@@ -410,8 +422,7 @@ TEST(GradeAll, ProgressAndSummary) {
 // On a terminal, the progress is one line drawn anew, cleared before the
 // summary.
 TEST(GradeAll, LiveProgressOnATerminal) {
-  if (std::system("command -v script >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no script(1) here to give the driver a terminal";
+  if (!HaveScript()) GTEST_SKIP() << kNoScript;
   Contest1 c("POLC");
   blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
   const fs::path anna = c.Contestant("anna", "POLC");
@@ -419,13 +430,114 @@ TEST(GradeAll, LiveProgressOnATerminal) {
                         "' --screen '" +
                         (c.dir / "screen").string() + "' '" + c.contest.string() + "' '" +
                         anna.string() + "' >/dev/null";
-  blackbox::RunResult r =
-      blackbox::Run("/usr/bin/script", {.args = {"-qec", command, "/dev/null"}});
+  blackbox::RunResult r = OnTerminal(command);
   EXPECT_EQ(r.exitCode, 0) << blackbox::Escape(r.out);
   EXPECT_NE(r.out.find("\r\x1b[Kgrade-all: 1 of 1 done (anna), "), std::string::npos)
       << blackbox::Escape(r.out);
   EXPECT_NE(r.out.find("\r\x1b[Kgrade-all: graded 1 of 1 contestants in "), std::string::npos)
       << blackbox::Escape(r.out);
+}
+
+// With --run the live line counts test cases, as the runner ends each, and
+// is drawn anew every second while a slow one runs: it never falls silent,
+// and never estimates before anything is done.
+TEST(GradeAll, LiveProgressCountsTestCases) {
+  if (!HaveScript()) GTEST_SKIP() << kNoScript;
+  Contest1 c("POLC");
+  blackbox::WriteFile(c.contest / "verseny.dat", Lines({"1", "POLC", "1", "2", "1", "3 3"}));
+  blackbox::WriteFile(c.contest / "POLC.be2", Lines({"5 1", "2 5 8"}));
+  blackbox::WriteFile(c.contest / "POLC.ki2", Lines({"8"}));
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path anna = c.Contestant("anna", "POLC");
+  // Quick on the first test case, 2.5 s of wall-clock time (under the guard
+  // of 3 s) on the second.
+  blackbox::WriteFile(anna / "POLC.exe",
+                      "#!/bin/sh\nread n m\nread a b c\ncase $c in 8*) sleep 2.5 ;; esac\n"
+                      "printf '7\\n1\\n1 1\\n'\n");
+  fs::permissions(anna / "POLC.exe", fs::perms::owner_all);
+  const std::string command = "exec '" TOOLS_SRC "/grade-all' --bin '" BIN_DIR
+                              "' --tools '" TOOLS_DIR "' --run --screen '" +
+                              (c.dir / "screen").string() + "' '" + c.contest.string() + "' '" +
+                              anna.string() + "' >/dev/null";
+  blackbox::RunResult r = OnTerminal(command);
+  if (r.out.find("can set up no box") != std::string::npos)
+    GTEST_SKIP() << "the runner cannot set up its sandbox here:\n" << r.out;
+  ASSERT_EQ(r.exitCode, 0) << blackbox::Escape(r.out);
+  std::vector<std::string> live;
+  for (std::size_t at = 0;
+       (at = r.out.find("\r\x1b[Kgrade-all: 0 of 1 done, ", at)) != std::string::npos;) {
+    at += 3;
+    live.push_back(r.out.substr(at, r.out.find_first_of("\r\n", at) - at));
+  }
+  const std::string all = blackbox::Escape(r.out);
+  ASSERT_GE(live.size(), 2u) << all;
+  int counted = 0;
+  for (const std::string& line : live) {
+    const bool one = line.find(", test cases 1/2, about ") != std::string::npos;
+    EXPECT_TRUE(one || line.ends_with(", test cases 0/2")) << line;
+    counted += one;
+  }
+  EXPECT_GE(counted, 1) << all;
+  EXPECT_NE(r.out.find("grade-all: 1 of 1 done (anna), "), std::string::npos) << all;
+}
+
+// The programs' screen lines (code page 852: summary's "Összpontszám",
+// stamp's "Idő") reach a terminal of a UTF-8 locale in UTF-8, decoded by
+// standings; any other terminal, a pipe, --raw and the screen files keep the
+// bytes. The locale is the user's (LC_ALL before LC_CTYPE before LANG), also
+// through the front end, which sets LC_ALL=C for its own work.
+TEST(Drivers, ScreenInUtf8OnAUtf8Terminal) {
+  if (!HaveScript()) GTEST_SKIP() << kNoScript;
+  Contest1 c("POLC");
+  blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+  const fs::path anna = c.Contestant("anna", "POLC");
+  const std::string total852 = "\x99sszpontsz\xa0m", totalUtf8 = "\xc3\x96sszpontsz\xc3\xa1m";
+  const std::string quoted = "--bin '" BIN_DIR "' --tools '" TOOLS_DIR "' '" + c.contest.string() +
+                             "' '" + anna.string() + "' 2>/dev/null";
+  const struct {
+    std::string what;
+    Env env;
+    std::string options;
+    bool terminal;
+    bool utf8;
+  } cases[] = {
+      {"LANG UTF-8",
+       {{"LC_ALL", ""}, {"LC_CTYPE", std::nullopt}, {"LANG", "en_US.UTF-8"}},
+       "",
+       true,
+       true},
+      {"LC_CTYPE utf8 in small letters",
+       {{"LC_ALL", std::nullopt}, {"LC_CTYPE", "hu_HU.utf8"}, {"LANG", "C"}},
+       "",
+       true,
+       true},
+      {"LC_ALL C before LANG", {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, "", true, false},
+      {"--raw", {{"LC_ALL", "C.UTF-8"}}, "--raw ", true, false},
+      {"a pipe", {{"LC_ALL", "C.UTF-8"}}, "", false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string command = "exec '" TOOLS_SRC "/grade-one' " + k.options + quoted;
+    blackbox::RunResult r = k.terminal
+                                ? OnTerminal(command, k.env)
+                                : blackbox::Run("/bin/sh", {.args = {"-c", command}, .env = k.env});
+    EXPECT_EQ(r.exitCode, 0) << blackbox::Escape(r.out);
+    EXPECT_NE(r.out.find(k.utf8 ? totalUtf8 : total852), std::string::npos)
+        << blackbox::Escape(r.out);
+  }
+
+  // grade-all through the front end, with the stamp lines of --run; the
+  // screen file keeps its bytes.
+  const std::string command = "exec '" TOOLS_SRC "/grading' grade-all --run --screen '" +
+                              (c.dir / "screen").string() + "' " + quoted;
+  blackbox::RunResult r = OnTerminal(command, {{"LC_ALL", "C.UTF-8"}});
+  if (r.exitCode == 1 && blackbox::ReadFile(anna / "POLC.run").value_or("").empty())
+    GTEST_SKIP() << "the runner cannot set up its sandbox here:\n" << blackbox::Escape(r.out);
+  EXPECT_EQ(r.exitCode, 0) << blackbox::Escape(r.out);
+  EXPECT_NE(r.out.find("1. tesztesetre. (Id\xc5\x91= "), std::string::npos)
+      << blackbox::Escape(r.out);
+  EXPECT_NE(blackbox::ReadFile(c.dir / "screen" / "anna.txt").value_or("").find(total852),
+            std::string::npos);
 }
 
 // With --run, more jobs than cores are warned of; without, they are not.

@@ -7,6 +7,16 @@ if ((BASH_VERSINFO[0] < 5 || (BASH_VERSINFO[0] == 5 && BASH_VERSINFO[1] < 1))); 
   echo "${PROGRAM:-grading}: needs bash 5.1 or later" >&2
   exit 2
 fi
+# Whether the user's terminal reads UTF-8: the locale as the user's shell has
+# it (LC_ALL, else LC_CTYPE, else LANG), judged before LC_ALL=C below hides
+# it; the front end's judgement passes on to the script it starts.
+if [ -z "${GRADING_UTF8_LOCALE:-}" ]; then
+  case ${LC_ALL:-${LC_CTYPE:-${LANG:-}}} in
+    *[Uu][Tt][Ff]-8* | *[Uu][Tt][Ff]8*) GRADING_UTF8_LOCALE=1 ;;
+    *) GRADING_UTF8_LOCALE=0 ;;
+  esac
+  export GRADING_UTF8_LOCALE
+fi
 export LC_ALL=C  # a-z/A-Z case folding only, bytes compared as bytes
 unset CDPATH     # cd takes a relative name as below the current directory
 
@@ -32,6 +42,21 @@ TOOLS_DIR=$GRADING_TREE/tools
 die() {
   echo "$PROGRAM: $*" >&2
   exit 2
+}
+
+# The command a user types for this script: the front end is the one on PATH.
+case $PROGRAM in
+  grading) COMMAND=grading ;;
+  *) COMMAND="grading ${PROGRAM#grading-}" ;;
+esac
+# Bad use, in one line that says what is wrong and where the usage is.
+bad_use() {
+  echo "$COMMAND: $* (see $COMMAND --help)" >&2
+  exit 2
+}
+# The option OPTION, given as the last argument, lacks its value.
+no_value() {
+  bad_use "$1 needs a value"
 }
 
 # An absolute path for an existing directory, in the variable abs: the path
@@ -97,6 +122,34 @@ read_contestant_list() {
   wait "$!" || rc=$?
   [ "$rc" -eq 0 ] || die "cannot take the list of contestants $file (above)"
   [ "${#CONTESTANT_LIST[@]}" -gt 0 ] || die "the list $file names no contestant directory"
+}
+
+# Decides SCREEN_UTF8: 1 when standard output is a terminal of a UTF-8
+# locale and RAW is 0, so that screen_out shows the programs' code-page
+# lines in UTF-8; else 0, the bytes as they are. Needs TOOLS_DIR.
+SCREEN_UTF8=0
+decide_screen_utf8() {
+  SCREEN_UTF8=0
+  if [ "$1" -eq 0 ] && [ "$GRADING_UTF8_LOCALE" = 1 ] && [ -t 1 ]; then
+    need_program "$TOOLS_DIR/standings"
+    SCREEN_UTF8=1
+  fi
+}
+
+# Runs COMMAND..., its standard output decoded to UTF-8 line by line, each
+# text in its own code page (standings --screen -), when SCREEN_UTF8 is 1;
+# else as it is. Returns COMMAND's exit code.
+screen_out() {
+  if [ "$SCREEN_UTF8" -eq 0 ]; then
+    "$@"
+    return
+  fi
+  local status
+  "$@" | "$TOOLS_DIR/standings" --screen - && return 0
+  status=("${PIPESTATUS[@]}")
+  [ "${status[1]}" -eq 0 ] ||
+    echo "$PROGRAM: the screen output could not be shown in UTF-8 (standings: exit code ${status[1]}); --raw shows the bytes" >&2
+  return "${status[0]}"
 }
 
 need_program() {

@@ -6,18 +6,23 @@
 # The driver says what each finished job and the interrupt mean to it.
 
 POOL_JOBS=1 POOL_ON_DONE='' POOL_ON_STOP='' POOL_FINISHED=0 POOL_STARTING=''
+# On a terminal, ON_TICK is called every POOL_TICK seconds while jobs run, so
+# that the live line can show the time going on: a sleep the pool waits for
+# as it waits for the jobs.
+POOL_ON_TICK='' POOL_TICK=1 POOL_TICKER=''
 # Each running job's process id, which is also its process group, to the ID
-# and the name it was started with.
-declare -A POOL_RUNNING=() POOL_NAMES=()
+# and the name it was started with, and when it started (microseconds).
+declare -A POOL_RUNNING=() POOL_NAMES=() POOL_STARTED=()
 # On a terminal the progress is one line, drawn anew and cut to its width.
 POOL_LIVE=0 POOL_WIDTH=80 POOL_DRAWN=0
 
-# pool_init JOBS ON_DONE ON_STOP: runs up to JOBS jobs at once. ON_DONE ID RC
-# is called as each job ends (RC its exit code); ON_STOP after an interrupt,
-# once every job has ended, to say how far the driver came (POOL_FINISHED
-# jobs done, ${#POOL_RUNNING[@]} stopped).
+# pool_init JOBS ON_DONE ON_STOP [ON_TICK]: runs up to JOBS jobs at once.
+# ON_DONE ID RC is called as each job ends (RC its exit code); ON_STOP after
+# an interrupt, once every job has ended, to say how far the driver came
+# (POOL_FINISHED jobs done, ${#POOL_RUNNING[@]} stopped); ON_TICK, if given,
+# every POOL_TICK seconds on a terminal while jobs run.
 pool_init() {
-  POOL_JOBS=$1 POOL_ON_DONE=$2 POOL_ON_STOP=$3
+  POOL_JOBS=$1 POOL_ON_DONE=$2 POOL_ON_STOP=$3 POOL_ON_TICK=${4:-}
   if [ -t 2 ]; then
     POOL_LIVE=1
     # A line longer than the terminal would wrap, and \r would not reach its start.
@@ -42,19 +47,42 @@ pool_run() {
   [[ $flags == *m* ]] || set +m
   POOL_RUNNING[$!]=$id
   POOL_NAMES[$!]=$name
+  # shellcheck disable=SC2034  # the drivers' to read
+  POOL_STARTED[$!]=${EPOCHREALTIME/./}
+  [ -n "$POOL_TICKER" ] || pool_start_ticker
 }
 
 # Waits for the jobs still running.
 pool_collect() {
   while [ "${#POOL_RUNNING[@]}" -gt 0 ]; do pool_reap; done
+  pool_stop_ticker
+}
+
+pool_start_ticker() {
+  [ "$POOL_LIVE" -eq 1 ] && [ -n "$POOL_ON_TICK" ] || return 0
+  sleep "$POOL_TICK" &
+  POOL_TICKER=$!
+}
+
+pool_stop_ticker() {
+  [ -n "$POOL_TICKER" ] || return 0
+  kill "$POOL_TICKER" 2>/dev/null || true
+  wait "$POOL_TICKER" 2>/dev/null || true
+  POOL_TICKER=''
 }
 
 pool_reap() {
   local pid='' rc=0 id
   wait -n -p pid || rc=$?
   [ -n "$pid" ] || die "lost track of the ${#POOL_RUNNING[@]} jobs running (wait: exit code $rc)"
+  if [ "$pid" = "$POOL_TICKER" ]; then
+    POOL_TICKER=''
+    "$POOL_ON_TICK"
+    pool_start_ticker
+    return 0
+  fi
   id=${POOL_RUNNING[$pid]}
-  unset "POOL_RUNNING[$pid]" "POOL_NAMES[$pid]"
+  unset "POOL_RUNNING[$pid]" "POOL_NAMES[$pid]" "POOL_STARTED[$pid]"
   POOL_FINISHED=$((POOL_FINISHED + 1))
   "$POOL_ON_DONE" "$id" "$rc"
 }
@@ -126,6 +154,7 @@ pool_interrupted() {
   # The ending is not to be cut short by another signal.
   trap '' INT TERM HUP
   local pid started
+  pool_stop_ticker
   # A job whose start the signal came between.
   mapfile -t started < <(jobs -p)
   for pid in ${started[@]+"${started[@]}"}; do

@@ -380,7 +380,9 @@ TEST(Regrade, RefusesToStart) {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
-      {"no contestant", {a.contest.string()}, "usage: regrade"},
+      {"no contestant",
+       {a.contest.string()},
+       "grading regrade: no CONTESTANTDIR given (see grading regrade --help)\n"},
       {"no jobs", a.Args({"-j", "0"}), "-j wants a number"},
       {"work directory in the archive", a.Args({"--keep", (a.Entry("anna") / "w").string()}),
        "lies in a directory being regraded"},
@@ -413,7 +415,7 @@ TEST(Regrade, RefusesToStart) {
 
   r = Regrade({"--help"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("usage: regrade"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("usage: grading regrade"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 // "cpu_us N" (CPU time of the processes reaped) with "status N" (its raw wait
 // status), "exec E" (errno of a failed exec) or
 // "setup E" (errno of a failure of the box itself, never the program's).
-// When boxinit exits, the kernel kills everything left in the namespace.
+// Once the program has ended, boxinit kills and reaps every process left in
+// the namespace before it reports, so that their CPU time is counted too.
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +46,22 @@ void ReportLong(int fd, const char* what, long long value) {
   if (n <= 0) return;
   ssize_t ignored = write(fd, line, static_cast<std::size_t>(n));
   (void)ignored;
+}
+
+// Kills every other process of the namespace (boxinit is its pid 1) and
+// reaps them all: each orphan comes to pid 1, and what a dying parent never
+// waited for comes with it. Bounded, so that a process the kernel holds
+// cannot keep the report back; the runner ends what is left.
+void EndTheRest() {
+  kill(-1, SIGKILL);
+  for (int turns = 0; turns < 2000; ++turns) {
+    const pid_t r = waitpid(-1, nullptr, WNOHANG);
+    if (r < 0 && errno == ECHILD) return;
+    if (r <= 0) {
+      const timespec ms{0, 1'000'000};
+      nanosleep(&ms, nullptr);
+    }
+  }
 }
 
 // Every descriptor from `first` up is closed; the program gets only 0, 1, 2.
@@ -142,7 +160,8 @@ int main(int argc, char** argv) {
     int status = 0;
     const pid_t done = waitpid(-1, &status, 0);
     if (done == pid) {
-      // The CPU time of every process reaped so far, bwrap's setup and this
+      EndTheRest();
+      // The CPU time of every process of the box, bwrap's setup and this
       // process not among them: the measure where no control group counts.
       rusage children{};
       getrusage(RUSAGE_CHILDREN, &children);

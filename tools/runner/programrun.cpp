@@ -258,6 +258,7 @@ RunOutcome RunProgram(const std::string& program, const std::string& workDir, in
   } else if (!store.error.empty()) {
     outcome.ending = RunEnding::kStoreFailed;
   } else if (store.limitHit) {
+    outcome.outputStopped = true;
     outcome.ending = RunEnding::kOutputLimit;
   } else if (timedOut) {
     outcome.ending = RunEnding::kTimedOut;

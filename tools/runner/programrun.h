@@ -37,6 +37,11 @@ struct RunOutcome {
   std::optional<int64_t> cpuNanos;   // user + system time of the whole process tree
   std::optional<int64_t> peakBytes;  // peak memory of the tree
   bool byWallGuard = false;
+  // kOutputLimit: whether the program was stopped for it (else it had ended
+  // by itself), and whether its output passed the limit only once LF became
+  // CR LF.
+  bool outputStopped = false;
+  bool overOnlyConverted = false;
   int64_t storedBytes = 0;
   std::string startError;
   std::string storeError;

@@ -77,6 +77,67 @@ struct Fixture {
   }
 };
 
+// Ordinary solutions of each kind, each reading "2 3" and writing the sum,
+// work in the box as they would on the machine: the interpreters under
+// /usr, reached through /etc/alternatives where Debian puts them, and a
+// C++ program linked with the shared libraries.
+TEST(Runner, OrdinaryProgramsOfEachKindRunInTheBox) {
+  SKIP_WITHOUT_BOX();
+  struct Case {
+    const char* name;
+    const char* needs;  // skipped where the machine lacks it
+    std::string program;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"sh", "/bin/sh", "#!/bin/sh\nread a b\necho $((a + b))\n", "5\r\n"},
+      {"bash", "/bin/bash", "#!/bin/bash\nread -r a b\necho $((a + b))\n", "5\r\n"},
+      {"awk", "/usr/bin/awk", "#!/usr/bin/awk -f\n{ print $1 + $2 }\n", "5\r\n"},
+      {"sed", "/bin/sed", "#!/bin/sed -f\ns/^2 3$/5/\n", "5\r\n"},
+      {"perl", "/usr/bin/perl",
+       "#!/usr/bin/perl\nmy ($a, $b) = split ' ', <STDIN>;\nprint $a + $b, \"\\n\";\n", "5\r\n"},
+      {"python3", "/usr/bin/python3",
+       "#!/usr/bin/python3\na, b = map(int, input().split())\nprint(a + b)\n", "5\r\n"},
+      // The box user has a name, as a program asking for it expects.
+      {"the user's name", "/usr/bin/id", "#!/bin/sh\nid -un\n", "box\r\n"},
+  };
+  for (const Case& c : cases) {
+    if (access(c.needs, X_OK) != 0) {
+      std::printf("skipped: %s (no %s here)\n", c.name, c.needs);
+      continue;
+    }
+    Fixture f;
+    WriteContest(f.contest, "PELDA", "5", 1);
+    WriteFile(f.contest / "PELDA.be1", "2 3\n");
+    WriteFile(f.contestant / "PELDA.exe", c.program);
+    chmod((f.contestant / "PELDA.exe").c_str(), 0755);
+    blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1").value_or("<none>"), c.want)
+        << c.name << "\n"
+        << ReadFile(f.contestant / "PELDA.run").value_or("");
+  }
+  // A C++ program linked with libstdc++ at run time.
+  if (access("/usr/bin/g++", X_OK) != 0) {
+    std::printf("skipped: C++ (no /usr/bin/g++ here)\n");
+    return;
+  }
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "5", 1);
+  WriteFile(f.contest / "PELDA.be1", "2 3\n");
+  WriteFile(f.tmp / "sum.cpp",
+            "#include <iostream>\nint main() { int a, b; std::cin >> a >> b; std::cout << a + b << "
+            "std::endl; }\n");
+  blackbox::RunResult built = blackbox::Run(
+      "/usr/bin/g++",
+      {.cwd = f.tmp.path(), .args = {"-O2", "-o", "contestant/PELDA.exe", "sum.cpp"}});
+  ASSERT_EQ(built.exitCode, 0) << built.out;
+  blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1").value_or("<none>"), "5\r\n")
+      << ReadFile(f.contestant / "PELDA.run").value_or("");
+}
+
 TEST(Runner, RecordsEachKindOfRun) {
   SKIP_WITHOUT_BOX();
   struct Case {
@@ -85,7 +146,8 @@ TEST(Runner, RecordsEachKindOfRun) {
     std::vector<std::string> options;
     std::string wantOutput;
     int32_t wantFlag;
-    const char* wantStatus = nullptr;  // the run record's, where given
+    const char* wantStatus = nullptr;   // the run record's, where given
+    const char* wantMessage = nullptr;  // and its message
   };
   const Case cases[] = {
       {"succeeds, lone LF becomes CR LF",
@@ -129,7 +191,8 @@ TEST(Runner, RecordsEachKindOfRun) {
        {"--max-output=1000"},
        std::string(999, 'x') + "\r",
        -1,
-       "OL"},
+       "OL",
+       "output over 1000 bytes once LF became CR LF, cut (the program ended by itself)"},
       // The output is read back from its file 64 KiB at a time: the CR ends
       // the first read, the LF begins the next, and stays the CR's.
       {"a CR LF split by the read-back chunks is not doubled",
@@ -167,6 +230,12 @@ TEST(Runner, RecordsEachKindOfRun) {
       EXPECT_NE(record.find(std::string("\"status\": \"") + c.wantStatus + "\""), std::string::npos)
           << c.name << "\n"
           << record;
+      if (c.wantMessage) {
+        EXPECT_NE(record.find(std::string("\"message\": \"") + c.wantMessage + "\""),
+                  std::string::npos)
+            << c.name << "\n"
+            << record;
+      }
     }
     EXPECT_GE(time->ticks, 0) << c.name;
     EXPECT_LE(time->ticks, 18) << c.name;  // well under a second
@@ -403,7 +472,9 @@ TEST(Runner, TakesEachNumericOptionAtItsLowestAndRefusesOneBelow) {
           "/bin/sh", {.cwd = f.tmp.path(),
                       .args = {"-c", "exec \"$0\" \"$@\" 2>&1", kRunner.string(), "--no-sandbox",
                                option, "contest", "PELDA", "contestant"}});
-      const bool refused = r.out.find("usage: runner") != std::string::npos;
+      const bool refused =
+          r.out == "grading run: " + std::string(c.option) +
+                       " has a value out of its range or not a number (see grading run --help)\n";
       if (value == c.lowest) {
         EXPECT_EQ(r.exitCode, 0) << option << "\n" << r.out;
         EXPECT_FALSE(refused) << option << "\n" << r.out;

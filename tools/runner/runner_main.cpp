@@ -22,6 +22,8 @@
 #include "common/contestreader.h"
 #include "common/runrecord.h"
 #include "common/seconds.h"
+#include "common/usage.h"
+#include "harness/test_preparation.h"
 #include "runner/programrun.h"
 #include "runner/runner_exit.h"
 #include "runner/sandbox.h"
@@ -75,7 +77,7 @@ struct Options {
 };
 
 void Usage(std::ostream& out) {
-  out << "usage: runner [OPTIONS] CONTESTDIR TASK CONTESTANTDIR\n"
+  out << "usage: grading run [OPTIONS] CONTESTDIR TASK CONTESTANTDIR\n"
          "\n"
          "Runs CONTESTANTDIR/TASK.exe once per test case of TASK in CONTESTDIR/verseny.dat,\n"
          "with CONTESTDIR/TASK.be<s> as standard input, inside a box (bubblewrap, a user of\n"
@@ -160,7 +162,14 @@ std::optional<std::string> ValueOf(std::string_view name, int argc, char** argv,
   return std::nullopt;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& listCodes) {
+// The options that take a value, for the line on one given without it.
+constexpr std::string_view kValued[] = {"--cpu-ms",    "--grace-ms",   "--wall-ms", "--memory",
+                                        "--processes", "--max-output", "--scratch", "--open-files",
+                                        "--stamp",     "--cgroups",    "--bwrap",   "--box-config"};
+
+// Nothing, with `why` saying what is wrong, on bad use.
+std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& listCodes,
+                                    std::string& why) {
   Options o;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
@@ -206,25 +215,38 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& lis
         } else if (*v == "none") {
           o.cgroups = tools::CgroupChoice::kNone;
         } else {
+          why = "--cgroups takes auto, v1, v2 or none";
           return std::nullopt;
         }
       } else if (std::optional<std::string> b = ValueOf("--bwrap", argc, argv, i)) {
         o.bwrap = *b;
       } else if (std::optional<std::string> c = ValueOf("--box-config", argc, argv, i)) {
-        if (c->empty()) return std::nullopt;
+        if (c->empty()) {
+          why = "--box-config needs a file name";
+          return std::nullopt;
+        }
         o.boxConfig = *c;
       } else if (std::optional<std::string> s = ValueOf("--stamp", argc, argv, i)) {
         o.stamp = *s;
       } else if (a.starts_with("-")) {
+        const bool valued =
+            std::find(std::begin(kValued), std::end(kValued), a) != std::end(kValued);
+        why = valued ? std::string(a) + " needs a value" : "no such option " + std::string(a);
         return std::nullopt;
       } else {
         positional.emplace_back(a);
       }
-    } catch (const std::invalid_argument&) {
+    } catch (const std::invalid_argument& bad) {
+      why = std::string(bad.what()) + " has a value out of its range or not a number";
       return std::nullopt;
     }
   }
-  if (positional.size() != 3) return std::nullopt;
+  if (positional.size() != 3) {
+    constexpr std::string_view kOperands[] = {"CONTESTDIR", "TASK", "CONTESTANTDIR"};
+    why = positional.size() < 3 ? "no " + std::string(kOperands[positional.size()]) + " given"
+                                : "one CONTESTDIR, TASK and CONTESTANTDIR only";
+    return std::nullopt;
+  }
   o.contestDir = positional[0];
   o.taskName = positional[1];
   o.contestantDir = positional[2];
@@ -288,7 +310,11 @@ std::string Describe(const tools::RunOutcome& r, const Options& o) {
     case RunEnding::kTimedOut:
       return r.byWallGuard ? "killed at the wall-clock guard" : "killed at the time limit";
     case RunEnding::kOutputLimit:
-      return "killed: output over " + std::to_string(o.maxOutput) + " bytes, cut";
+      if (r.outputStopped)
+        return "killed: output over " + std::to_string(o.maxOutput) + " bytes, cut";
+      return "output over " + std::to_string(o.maxOutput) + " bytes" +
+             (r.overOnlyConverted ? " once LF became CR LF" : "") +
+             ", cut (the program ended by itself)";
     case RunEnding::kMemoryLimit:
       return "killed: memory over " + std::to_string(o.memory) + " bytes";
     case RunEnding::kNotStarted:
@@ -316,6 +342,7 @@ struct RunPlan {
   int64_t cpuLimitNanos = 0;   // the limit itself
   int64_t killAfterNanos = 0;  // the limit plus the grace
   int64_t wallNanos = 0;
+  textio::Real6 taskLimit;             // the time limit of verseny.dat, as the checker holds it
   std::optional<tools::BoxSetup> box;  // none: --no-sandbox
 };
 
@@ -397,6 +424,7 @@ tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, in
     if (!StoreOutput(raw, outFd, o, r.storedBytes, cut, r.storeError)) {
       r.ending = RunEnding::kStoreFailed;
     } else if (cut) {
+      r.overOnlyConverted = r.ending != RunEnding::kOutputLimit;
       r.ending = RunEnding::kOutputLimit;
     }
   }
@@ -443,6 +471,18 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
   const int32_t ticks = tools::TicksFromNanos(measured);
   line.ticks = ticks;
   line.runFlag = line.status == RunStatus::kOk ? 0 : tools::kRunFailed;
+  // The record says what the grade will: a run that ended well but took
+  // more than the task's limit (inside the grace, or under a larger
+  // --cpu-ms) is TO, judged by the checker's own rule. Its time file keeps
+  // RunFlag 0, so the checker shows the time it took.
+  if (line.status == RunStatus::kOk) {
+    const harness::TimeJudgement j = harness::JudgeTicks(ticks, plan.taskLimit);
+    if (!j.within) {
+      line.status = RunStatus::kTimedOut;
+      line.message =
+          "ended by itself over the task's time limit (" + std::to_string(ticks) + " ticks)";
+    }
+  }
   const auto bytes = tools::TimeFileBytes(ticks, line.runFlag);
   std::string error;
   // The output first: a time file never stands beside an output of another run.
@@ -503,7 +543,8 @@ void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
                          "so only roughly\n");
   if (!c.cpu())
     std::cerr << "runner: no CPU accounting control group: CPU time is limited per process "
-                 "in whole seconds and counted for processes that are waited for\n";
+                 "in whole seconds, and counted once the program has ended, for every process of "
+                 "its box\n";
 }
 
 }  // namespace
@@ -511,14 +552,19 @@ void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
 int main(int argc, char** argv) {
   bool help = false;
   bool listCodes = false;
-  std::optional<Options> parsed = ParseOptions(argc, argv, help, listCodes);
+  std::string why;
+  std::optional<Options> parsed = ParseOptions(argc, argv, help, listCodes, why);
   if (listCodes) {
     ListExitCodes(std::cout);
     return 0;
   }
+  if (help) {
+    Usage(std::cout);
+    return 0;
+  }
   if (!parsed) {
-    Usage(help ? std::cout : std::cerr);
-    return help ? 0 : kExitUsage;
+    tools::PrintBadUse("grading run", why);
+    return kExitUsage;
   }
   Options& o = *parsed;
   // The machine's box users and lock directory: a file it cannot use is bad use.
@@ -588,6 +634,8 @@ int main(int argc, char** argv) {
   }
 
   plan.cpuLimitNanos = o.cpuMillis ? *o.cpuMillis * 1'000'000 : *limitMicros * 1000;
+  // TimeLimitMicros has taken it, so the checker reads it too.
+  plan.taskLimit = tools::TimeLimitReal6(entry->timeLimitToken).value_or(textio::Real6{});
   plan.killAfterNanos = plan.cpuLimitNanos + o.graceMillis * 1'000'000;
   plan.wallNanos =
       o.wallMillis ? *o.wallMillis * 1'000'000 : 2 * plan.cpuLimitNanos + 1'000'000'000;

@@ -12,7 +12,9 @@
 // through a symlink; one it cannot open is an error) it can flock at once. The
 // lock lasts until the runner exits: runners sharing the lock directory never
 // share a box user. StartBox, in the forked child, drops to uid = gid =
-// first_uid + N, no supplementary groups, sets no_new_privs and execs bwrap
+// first_uid + N, no supplementary groups, sets no_new_privs, joins a new
+// anonymous session keyring (none of the caller's keys, nothing left for the
+// next test case; user keyrings are the box's user namespace's) and execs bwrap
 // with an empty environment: bwrap runs unprivileged (a setuid bwrap too, under
 // no_new_privs) and the program has that uid and gid, on the host and inside,
 // with no capability in any namespace. Not root, the runner takes no box
@@ -26,21 +28,27 @@
 // The root is read-only: /usr bound read-only; /bin, /sbin, /lib, /lib32,
 // /lib64, /libx32 as the host has them (links copied, directories bound
 // read-only); a /proc of the box's pid namespace; bwrap's /dev, a tmpfs
-// with null, zero, full, random, urandom, tty, a devpts and /dev/shm; /box,
+// with null, zero, full, random, urandom, tty and a devpts, made read-only,
+// and on /dev/shm a tmpfs of --memory bytes (mode 1777); /box,
 // a tmpfs of --scratch bytes, the working directory, /tmp a link to it;
+// /etc with the host's alternatives links and loader cache and
+// configuration (bound read-only where they exist) and a passwd and group
+// naming the box user (sealed memfds, 8 and 9, bound as data);
 // /prog with read-only copies of the program (0555, or 0444 when the host
 // file has no owner's execute right) and of boxinit (.init).
 //
 // Descriptors. StartBox puts the runner's at fixed numbers and closes the
-// rest: 0 a sealed memfd copy of the test input, 1 the runner's unnamed
-// output file (O_TMPFILE, 0600, read-write), 2 bwrap's messages to the
+// rest: 0 a sealed memfd copy of the test input, 1 the write end of a pipe
+// that the watch drains into the runner's unnamed output file (so the
+// program has no host file to preallocate, flag, stat or name; at most
+// --max-output + 1 bytes are kept), 2 bwrap's messages to the
 // runner, 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
 // by bwrap into /prog), 6 the go pipe; 7, failed steps of StartBox, closes
-// at bwrap's exec. boxinit says "ready", waits for the runner's byte on 6
-// (the runner first reads the setup's CPU time), then starts the program
-// with 0, 1, /dev/null as 2 and nothing else. boxinit is not dumpable (the
-// program, same uid, cannot ptrace it or read /proc/1/fd) and, as pid 1,
-// gets no signal from inside the box.
+// at bwrap's exec; 8 and 9 the box's passwd and group (copied into /etc).
+// boxinit closes everything above 2 for the program. boxinit says "ready", waits for the runner's
+// byte on 6 (the runner first reads the setup's CPU time), then starts the program with 0, 1,
+// /dev/null as 2 and nothing else. boxinit is not dumpable (the program, same uid, cannot ptrace it
+// or read /proc/1/fd) and, as pid 1, gets no signal from inside the box.
 //
 // CPU and memory, per --cgroups (FindCgroups; always none when not root).
 // auto: v2 at the top of the v2 hierarchy where a group can be made there
@@ -57,9 +65,10 @@
 // - CPU without: RLIMIT_CPU per process, limit + grace rounded up to whole
 //   seconds (soft: SIGXCPU, TO) and + 1 (hard: SIGKILL), is the limit; the
 //   runner cannot see the time until the end. Counted: boxinit's
-//   RUSAGE_CHILDREN when the program ended by itself (what was reaped by then,
-//   not bwrap's setup), else the rusage of all the runner reaped (bwrap and
-//   boxinit with theirs, the setup in it).
+//   RUSAGE_CHILDREN when the program ended by itself (boxinit then kills and
+//   reaps every process left in the box first, so children never waited for
+//   or still running count too; not bwrap's setup), else the rusage of all
+//   the runner reaped (bwrap and boxinit with theirs, the setup in it).
 // - Memory with a memory group: v2 memory.max and memory.swap.max 0, v1
 //   memory.limit_in_bytes and memory.memsw.limit_in_bytes (each swap limit
 //   where it can be set); tmpfs pages the box writes count; ML when the
@@ -72,8 +81,8 @@
 // - Processes: pids.max = --processes + 2 (bwrap, boxinit), else
 //   RLIMIT_NPROC = the user's own tasks (0 for a box user) + --processes + 2.
 // Also per process: RLIMIT_CORE 0, RLIMIT_NOFILE --open-files, RLIMIT_FSIZE
-// max(--max-output, --scratch) + 1. The wall-clock guard and the output
-// file's size are watched in the same loop.
+// max(--max-output, --scratch) + 1. The wall-clock guard and the bytes
+// of output are watched in the same loop.
 //
 // The end: the group is killed (cgroup.kill, else each member by pidfd),
 // then bwrap (SIGKILL), whose end ends boxinit (--die-with-parent) and, with
@@ -86,23 +95,21 @@
 //   /proc/sys, which the box's /proc shows;
 // - timing and cache side channels, and the load a box puts on the machine
 //   within its limits;
-// - without a memory group: /dev and /dev/shm, a tmpfs with no size limit,
-//   count against nothing (RLIMIT_FSIZE bounds one file, not their number);
-//   without a CPU counter, a tree of processes each under RLIMIT_CPU may use
-//   more in all, up to the wall-clock guard; without pids, RLIMIT_NPROC is
-//   per user, and holds only roughly for a caller who is not root;
+// - without a memory group: what /dev/shm holds (up to --memory) counts
+//   against nothing, beside the program's own memory; without a CPU counter, a tree of processes
+//   each under RLIMIT_CPU may use more in all, up to the wall-clock guard; without pids,
+//   RLIMIT_NPROC is per user, and holds only roughly for a caller who is not root;
 // - the box users: a uid of the range with no passwd or group entry is taken
 //   even if files or processes of it exist; runners that do not share the
 //   lock directory (containers, another lock_dir) may use one user at once;
 //   the lock directory's owner and mode are not checked;
-// - the output file stays read-write: the program can seek and rewrite what
-//   it wrote (only its own output: it cannot reopen the file);
 // - --no-sandbox (programrun.cpp), which protects nothing.
 #include "runner/sandbox.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/keyctl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -126,6 +133,8 @@ namespace tools {
 namespace {
 
 constexpr int kPollMillis = 10;
+// The output pipe's buffer: a program's burst fits while the watch sleeps.
+constexpr int kOutputPipeBytes = 1 << 20;
 // What bwrap itself says on standard error, kept for the message of a box
 // that could not be set up.
 constexpr std::size_t kMaxBwrapMessage = 2000;
@@ -138,6 +147,8 @@ constexpr int kProgramFd = 4;
 constexpr int kInitFd = 5;
 constexpr int kGoFd = 6;
 constexpr int kStartErrorFd = 7;
+constexpr int kPasswdFd = 8;  // the box's /etc/passwd and /etc/group
+constexpr int kGroupFd = 9;
 
 int64_t NowNanos() {
   timespec ts{};
@@ -190,6 +201,19 @@ int SealedCopy(int fd, std::string& error) {
   return copy;
 }
 
+// A sealed in-memory file holding `text`, rewound; -1 with `error` set.
+int SealedText(const char* name, const std::string& text, std::string& error) {
+  const int fd = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+      lseek(fd, 0, SEEK_SET) != 0) {
+    error = std::string("cannot make the box's /etc/") + name + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 void AddLink(std::vector<std::string>& args, const char* path) {
   struct stat st {};
   if (lstat(path, &st) != 0) return;
@@ -216,7 +240,7 @@ void SetLimit(int resource, int64_t soft, int64_t hard) {
 }
 
 struct ChildFds {
-  int input, output, bwrapErr, report, program, init, go, startError;
+  int input, output, bwrapErr, report, program, init, go, startError, passwd, group;
 };
 
 // The child's side: enters the control group, sets the limits, drops to the
@@ -234,9 +258,9 @@ struct ChildFds {
   auto fail = [&](int failedStep) { FailStart(errorFd, failedStep); };
   if (!group.EnterSelf(ignoredError)) fail(1);
   // Every descriptor first above the ones it is moved to, then into place.
-  const int from[] = {f.input,   f.output, f.bwrapErr, f.report,
-                      f.program, f.init,   f.go,       f.startError};
-  constexpr int kCount = 8;
+  const int from[] = {f.input, f.output, f.bwrapErr,   f.report, f.program,
+                      f.init,  f.go,     f.startError, f.passwd, f.group};
+  constexpr int kCount = 10;
   int high[kCount];
   for (int i = 0; i < kCount; ++i) {
     high[i] = fcntl(from[i], F_DUPFD_CLOEXEC, 100);
@@ -247,7 +271,9 @@ struct ChildFds {
     if (dup2(high[i], i) < 0) fail(2);
   if (dup3(high[kStartErrorFd], kStartErrorFd, O_CLOEXEC) < 0) fail(2);
   errorFd = kStartErrorFd;
-  syscall(SYS_close_range, kStartErrorFd + 1, ~0U, 0);
+  for (int i = kStartErrorFd + 1; i < kCount; ++i)
+    if (dup2(high[i], i) < 0) fail(2);
+  syscall(SYS_close_range, kCount, ~0U, 0);
   const BoxLimits& l = s.limits;
   SetLimit(RLIMIT_CORE, 0, 0);
   SetLimit(RLIMIT_NOFILE, l.openFiles, l.openFiles);
@@ -275,6 +301,11 @@ struct ChildFds {
     if (setresuid(s.uid, s.uid, s.uid) != 0) fail(3);
   }
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) fail(3);
+  // A session keyring of the box's own, made as the box user: the caller's,
+  // which a process inherits, would give the program the jury's keys, and
+  // let one test case leave keys for the next. A kernel without keys has
+  // none to give.
+  if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS) fail(5);
   std::vector<char*> argv;
   std::vector<std::string> owned = args;
   argv.push_back(const_cast<char*>(s.bwrap.c_str()));
@@ -289,6 +320,7 @@ std::string StartErrorText(int step, int error) {
   const char* what = step == 1   ? "cannot enter the box's control group"
                      : step == 2 ? "cannot pass descriptors to the box"
                      : step == 3 ? "cannot drop to the box user"
+                     : step == 5 ? "cannot give the box a session keyring of its own"
                                  : "cannot start bwrap";
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -397,8 +429,24 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   for (const char* link : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"})
     AddLink(a, link);
   add({"--proc", "/proc", "--dev", "/dev"});
+  // bwrap's /dev is a tmpfs of no size, the box user's: without a memory
+  // control group nothing would bound what /dev or /dev/shm hold, and
+  // nothing counts it. /dev/shm gets a tmpfs of the memory limit, /dev
+  // itself is made read-only (its devices stay writable).
+  add({"--perms", "1777", "--size", std::to_string(s.limits.memoryBytes), "--tmpfs", "/dev/shm"});
+  add({"--remount-ro", "/dev"});
   add({"--size", std::to_string(s.limits.scratchBytes), "--tmpfs", "/box"});
   add({"--symlink", "/box", "/tmp", "--dir", "/prog"});
+  // A minimal /etc: Debian's alternatives links (awk, for one, is only
+  // reached through them), the dynamic loader's cache and configuration,
+  // and a passwd and group that name the box user. Nothing else of the
+  // host's: no shadow, no keys, no host names.
+  add({"--dir", "/etc"});
+  for (const char* path :
+       {"/etc/alternatives", "/etc/ld.so.cache", "/etc/ld.so.conf", "/etc/ld.so.conf.d"})
+    add({"--ro-bind-try", path, path});
+  add({"--perms", "0444", "--ro-bind-data", std::to_string(kPasswdFd), "/etc/passwd"});
+  add({"--perms", "0444", "--ro-bind-data", std::to_string(kGroupFd), "/etc/group"});
   add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});
   add({"--perms", "0555", "--ro-bind-data", std::to_string(kInitFd), "/prog/.init"});
   add({"--chdir", "/box", "--remount-ro", "/"});
@@ -437,10 +485,13 @@ class BoxRun {
     int input = -1;
     int program = -1;
     int init = -1;
+    int passwd = -1;
+    int group = -1;
     int err[2] = {-1, -1};     // bwrap's standard error
     int report[2] = {-1, -1};  // boxinit's report lines
     int start[2] = {-1, -1};   // StartBox's failed step
     int go[2] = {-1, -1};      // the byte that lets boxinit start the program
+    int out[2] = {-1, -1};     // the program's standard output
   };
 
   bool Fail(const std::string& why) {
@@ -449,8 +500,9 @@ class BoxRun {
     return false;
   }
   void CloseAll() {
-    for (int* fd : {&f_.input, &f_.program, &f_.init, &f_.err[0], &f_.err[1], &f_.report[0],
-                    &f_.report[1], &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1]}) {
+    for (int* fd : {&f_.input, &f_.program, &f_.init, &f_.passwd, &f_.group, &f_.err[0], &f_.err[1],
+                    &f_.report[0], &f_.report[1], &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1],
+                    &f_.out[0], &f_.out[1]}) {
       if (*fd >= 0) close(*fd);
       *fd = -1;
     }
@@ -475,6 +527,9 @@ class BoxRun {
     Drain(f_.err[0], bwrapText_, kMaxBwrapMessage);
     ParseReport(reportText_, init_);
   }
+  // Moves what the output pipe holds now into the output file, up to one
+  // byte past the limit; marks the run over it once it has more.
+  void DrainOutput();
   void EndBox();
 
   const BoxSetup& s_;
@@ -498,6 +553,8 @@ class BoxRun {
   bool cpuOver_ = false;
   bool wallOver_ = false;
   bool outputOver_ = false;
+  int64_t outputSeen_ = 0;                  // bytes the program wrote
+  std::optional<std::string> outputError_;  // why the output file took no more
   int bwrapStatus_ = 0;
   bool emptied_ = false;
 };
@@ -510,6 +567,14 @@ bool BoxRun::SetUp(int inputFd) {
   if (!group_.Create(s_.cgroups, s_.groupName, cl, error)) return Fail(error);
   f_.input = SealedCopy(inputFd, error);
   if (f_.input < 0) return Fail(error);
+  // The program runs as the box user, or as the caller where the runner is
+  // not root; inside the box, with the same number.
+  const std::string uid = std::to_string(s_.dropUser ? s_.uid : getuid());
+  const std::string gid = std::to_string(s_.dropUser ? s_.uid : getgid());
+  f_.passwd = SealedText("passwd", "box:x:" + uid + ":" + gid + ":box:/box:/bin/sh\n", error);
+  if (f_.passwd < 0) return Fail(error);
+  f_.group = SealedText("group", "box:x:" + gid + ":\n", error);
+  if (f_.group < 0) return Fail(error);
   // The program file keeps its execute right or its lack of one.
   struct stat programStat {};
   f_.program = open(s_.program.c_str(), O_RDONLY | O_CLOEXEC);
@@ -518,8 +583,12 @@ bool BoxRun::SetUp(int inputFd) {
     return Fail(std::string("cannot open ") + (f_.program < 0 ? s_.program : s_.boxinit) + ": " +
                 std::strerror(errno));
   if (pipe2(f_.err, O_CLOEXEC) != 0 || pipe2(f_.report, O_CLOEXEC) != 0 ||
-      pipe2(f_.start, O_CLOEXEC) != 0 || pipe2(f_.go, O_CLOEXEC) != 0)
+      pipe2(f_.start, O_CLOEXEC) != 0 || pipe2(f_.go, O_CLOEXEC) != 0 ||
+      pipe2(f_.out, O_CLOEXEC) != 0)
     return Fail(std::string("cannot set up the run: ") + std::strerror(errno));
+  // Room for a burst of output while the watch sleeps; the default will do
+  // where the machine allows less.
+  fcntl(f_.out[0], F_SETPIPE_SZ, kOutputPipeBytes);
   std::vector<std::string> args = BwrapArguments(s_);
   if (!(programStat.st_mode & S_IXUSR)) {
     // A program without the execute right stays without it in the box.
@@ -534,11 +603,11 @@ bool BoxRun::SetUp(int inputFd) {
   pid_ = fork();
   if (pid_ < 0) return Fail(std::string("cannot start the box: ") + std::strerror(errno));
   if (pid_ == 0)
-    StartBox(
-        s_, group_,
-        {f_.input, outputFd_, f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0], f_.start[1]},
-        args);
-  for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0]}) {
+    StartBox(s_, group_,
+             {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0],
+              f_.start[1], f_.passwd, f_.group},
+             args);
+  for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1]}) {
     close(*fd);
     *fd = -1;
   }
@@ -556,10 +625,12 @@ bool BoxRun::SetUp(int inputFd) {
 }
 
 void BoxRun::Watch() {
-  for (int fd : {f_.err[0], f_.report[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  for (int fd : {f_.err[0], f_.report[0], f_.out[0]})
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   for (;;) {
     if (stopRequested) break;
     ReadPipes();
+    DrainOutput();
     if (init_.status || init_.execError || init_.setupError) {
       end_ = NowNanos();
       break;
@@ -588,14 +659,13 @@ void BoxRun::Watch() {
       end_ = now;
       break;
     }
-    struct stat outStat {};
-    if (fstat(outputFd_, &outStat) == 0 && outStat.st_size > s_.limits.outputBytes) {
-      outputOver_ = true;
+    if (outputOver_) {
+      outcome_.outputStopped = true;
       end_ = now;
       break;
     }
-    pollfd p[2] = {{f_.report[0], POLLIN, 0}, {f_.err[0], POLLIN, 0}};
-    poll(p, 2, kPollMillis);
+    pollfd p[3] = {{f_.report[0], POLLIN, 0}, {f_.err[0], POLLIN, 0}, {f_.out[0], POLLIN, 0}};
+    poll(p, 3, kPollMillis);
   }
   // An interrupt, or a box that would not take the start byte, ends the
   // run here too.
@@ -623,6 +693,32 @@ void BoxRun::EndBox() {
       SleepMillis(1);
     }
   }
+  // Every writer has ended: what the pipe still holds is the rest.
+  DrainOutput();
+}
+
+void BoxRun::DrainOutput() {
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(f_.out[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing more for now, or no writer left
+    // Kept up to one byte past the limit: the store then knows it was over.
+    const int64_t room = s_.limits.outputBytes + 1 - outputSeen_;
+    const std::size_t keep = room <= 0 ? 0 : static_cast<std::size_t>(std::min<int64_t>(room, n));
+    outputSeen_ += n;
+    for (std::size_t at = 0; at < keep && !outputError_;) {
+      const ssize_t w = write(outputFd_, chunk + at, keep - at);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        outputError_ = w < 0 ? std::strerror(errno) : "the disk took no more bytes";
+        break;
+      }
+      at += static_cast<std::size_t>(w);
+    }
+    if (outputSeen_ > s_.limits.outputBytes) outputOver_ = true;
+    if (outputOver_ || outputError_) return;
+  }
 }
 
 void BoxRun::Account() {
@@ -645,9 +741,6 @@ void BoxRun::Account() {
   group_.Remove();
   CloseAll();
 
-  struct stat outStat {};
-  if (fstat(outputFd_, &outStat) == 0 && outStat.st_size > s_.limits.outputBytes)
-    outputOver_ = true;
   const bool signalled = init.status && WIFSIGNALED(*init.status);
   const int signal = signalled ? WTERMSIG(*init.status) : 0;
   if (stopRequested) {
@@ -668,8 +761,13 @@ void BoxRun::Account() {
     outcome.startError = std::string("the box could not start the program: ") +
                          std::strerror(*init.setupError) +
                          " (is the host's /dev/null a character device?)";
+  } else if (outputError_) {
+    outcome.ending = RunEnding::kStoreFailed;
+    outcome.storeError = *outputError_;
   } else if (outputOver_ || signal == SIGXFSZ) {
     outcome.ending = RunEnding::kOutputLimit;
+    // Over only in what the last drain found: it had ended by then.
+    if (signal == SIGXFSZ) outcome.outputStopped = true;
   } else if (cpuOver_ || wallOver_ || signal == SIGXCPU ||
              (signal == SIGKILL && outcome.cpuNanos.value_or(0) >= s_.limits.cpuNanos)) {
     outcome.ending = RunEnding::kTimedOut;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/juryreader.h"
+#include "common/usage.h"
 #include "solver/solver.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
 void Usage(std::ostream& out) {
-  out << "usage: solver TESTINPUT\n"
+  out << "usage: grading solve TESTINPUT\n"
          "Writes the optimal total profit, the number of placements and one\n"
          "\"item start\" line per placement to standard output, each line ending\n"
          "in CR LF. Exit code 0 when solved, 1 when the input is outside the task's\n"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 2) {
-    Usage(std::cerr);
+    tools::PrintBadUse("grading solve", argc < 2 ? "no TESTINPUT given" : "one TESTINPUT only");
     return kExitUsage;
   }
   int openErrno = 0;

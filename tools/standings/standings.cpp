@@ -514,9 +514,10 @@ void RankContestants(Standings& st) {
   }
   std::vector<Contestant> ordered;
   ordered.reserve(st.contestants.size());
-  for (const Ranked& r : RankEntries(entries)) {
+  for (const Ranked& r : RankEntries(entries, st.names)) {
     ordered.push_back(std::move(st.contestants[r.entry]));
     ordered.back().rank = r.rank;
+    ordered.back().byName = r.byName;
   }
   st.contestants = std::move(ordered);
 }

@@ -11,10 +11,11 @@
 
 #include "common/runrecord.h"
 #include "common/textdecode.h"
+#include "standings/standings_ranking.h"
 
 namespace tools {
 
-inline constexpr int kStandingsFormatVersion = 1;
+inline constexpr int kStandingsFormatVersion = 2;
 
 struct StandingsTask {
   std::string name;      // bytes as in verseny.dat
@@ -69,10 +70,20 @@ struct Contestant {
   bool mismatch = false;              // the report's figure differs: an error
   bool rankable = false;              // every task read whole, the report agreeing
   int rank = 0;                       // 0: none
+  std::size_t byName = 0;             // place in the name order, from 0
 };
+
+// The language of the page's own words.
+enum class PageLanguage { kHungarian, kEnglish };
+
+// "hu" or "en"; false for anything else.
+bool ParsePageLanguage(std::string_view text, PageLanguage& language);
 
 struct Standings {
   StandingsContest contest;
+  std::string title;  // the contest's name in the outputs, UTF-8
+  NameOrder names;    // the order of names among equal totals and by name
+  PageLanguage language = PageLanguage::kHungarian;
   CodePage fallback = CodePage::k1250;
   // Where the screen captures are (DIR/NAME.txt, as grade-all --screen
   // leaves them), absolute; empty for none.
@@ -126,6 +137,10 @@ void WriteStandingsHtml(const Standings& st, Sink& sink);
 // A time as summary's report shows it ("0.05", "54.89"); empty for a negative
 // one, which the report shows as "------".
 std::string TimeText(int32_t ticks);
+
+// The last name of a directory's path ("/srv/contest/" gives "contest"),
+// bytes.
+std::string LastName(const std::string& path);
 
 // One word for a task's state: "graded", "missing", "incomplete", "stopped".
 std::string_view TaskStateName(TaskState state);

@@ -10,12 +10,14 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/atomicfile.h"
 #include "common/namelist.h"
 #include "common/textdecode.h"
+#include "common/usage.h"
 #include "standings/standings.h"
 
 namespace {
@@ -24,11 +26,13 @@ constexpr int kExitMismatch = 1;
 constexpr int kExitUsage = 2;
 
 void Usage(std::ostream& out) {
-  out << "usage: standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
-         "                 [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
-         "                 [--contestants FILE [-0]] CONTESTDIR [CONTESTANTDIR...]\n"
-         "       standings [--codepage 852|1250] --report CONTESTANTDIR\n"
-         "       standings [--codepage 852|1250] --screen FILE\n"
+  out << "usage: grading standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"
+         "                         [--html FILE] [--codepage 852|1250] [--screens DIR]\n"
+         "                         [--title TEXT] [--locale LOCALE] [--lang hu|en]\n"
+         "                         [--contestants FILE [-0]] CONTESTDIR\n"
+         "                         [CONTESTANTDIR...]\n"
+         "       grading standings [--codepage 852|1250] --report CONTESTANTDIR\n"
+         "       grading standings [--codepage 852|1250] --screen FILE\n"
          "\n"
          "Reads verseny.dat in CONTESTDIR and each contestant's grade files as summary\n"
          "does, weighs them with summary's own code, checks every total against the\n"
@@ -46,6 +50,13 @@ void Usage(std::ostream& out) {
          "  input) in UTF-8 likewise.\n"
          "--screens: where the screen captures are (DIR/NAME.txt, grade-all --screen):\n"
          "  a program's stop line there is told with the contestant.\n"
+         "--title: the contest's name in the page and the JSON; default the contest\n"
+         "  directory's last name.\n"
+         "--locale: whose collation orders names among equal totals and on the page's\n"
+         "  name sort (ICU's); default hu. C: the names' bytes.\n"
+         "--lang: the language of the page's own words, hu (default) or en.\n"
+         "--html: the page sorts its table by a clicked column, or as its address\n"
+         "  says: FILE#sort=KEY[:asc|:desc], KEY rank, name, t1..t5 (the tasks) or total.\n"
          "--codepage: the page for bytes of no known text (task names, messages of\n"
          "  unknown checks); default 1250. Lines decoded so are marked as guessed.\n"
       << tools::kNameListHelp
@@ -57,7 +68,7 @@ void Usage(std::ostream& out) {
 }
 
 [[noreturn]] void Refuse(const std::string& what) {
-  std::cerr << "standings: " << what << "\n(standings --help shows the usage)\n";
+  tools::PrintBadUse("grading standings", what);
   std::exit(kExitUsage);
 }
 
@@ -148,6 +159,9 @@ int main(int argc, char** argv) {
   std::string screens;
   tools::NameListOption list;
   std::string error;
+  std::string title;
+  std::string locale = "hu";
+  tools::PageLanguage language = tools::PageLanguage::kHungarian;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -160,7 +174,7 @@ int main(int argc, char** argv) {
     }
     bool takesValue = a == "--text" || a == "--csv" || a == "--csv-detail" || a == "--json" ||
                       a == "--html" || a == "--codepage" || a == "--report" || a == "--screen" ||
-                      a == "--screens";
+                      a == "--screens" || a == "--title" || a == "--locale" || a == "--lang";
     if (takesValue) {
       if (i + 1 >= argc) Refuse(a + " needs a value");
       std::string v = argv[++i];
@@ -172,6 +186,11 @@ int main(int argc, char** argv) {
         screen = v;
       } else if (a == "--screens") {
         screens = Absolute(v);
+      } else if (a == "--title" || a == "--locale") {
+        (a == "--title" ? title : locale) = v;
+      } else if (a == "--lang") {
+        if (!tools::ParsePageLanguage(v, language))
+          Refuse("--lang takes hu or en, not " + tools::DisplayName(v));
       } else {
         outputs.push_back({a, v == "-" ? v : Absolute(v)});
       }
@@ -198,10 +217,11 @@ int main(int argc, char** argv) {
     return DecodeFile(screen, tools::DecodeScreenLine, fallback, "");
   }
   if (!tools::ReadNameList(list, dirs, error)) Refuse(error);
+  if (dirs.empty()) Refuse("no CONTESTDIR given");
   if (dirs.size() == 1 && !list.file.empty()) {
     Refuse("the list " + tools::DisplayName(list.file) + " names no contestant directory");
   }
-  if (dirs.size() < 2) Refuse("give the contest directory and at least one contestant directory");
+  if (dirs.size() < 2) Refuse("no CONTESTANTDIR given");
   if (outputs.empty()) outputs.push_back({"--text", "-"});
 
   std::vector<std::string> absolute;
@@ -209,6 +229,11 @@ int main(int argc, char** argv) {
   int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
   tools::Standings st;
+  std::optional<tools::NameOrder> names = tools::NameOrder::ForLocale(locale, error);
+  if (!names) Refuse("--locale: " + error);
+  st.names = *names;
+  st.title = tools::DisplayName(title.empty() ? tools::LastName(absolute[0]) : title);
+  st.language = language;
   st.fallback = fallback;
   st.screensDir = screens;
   if (!tools::LoadStandingsContest(dirs[0], absolute[0], st, error)) {

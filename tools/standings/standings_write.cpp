@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "checks/placement/messages.h"
 #include "common/json.h"
 #include "harness/test_preparation.h"
 #include "standings/standings.h"
@@ -16,8 +19,104 @@ namespace tools {
 
 namespace {
 
-constexpr std::string_view kTieRule =
-    "Equal totals share a rank; among them the order is by name, in byte order.";
+// The page's own words, one table per language; the text, the CSV and the
+// JSON speak English (the words' first table).
+struct Words {
+  std::string_view lang;  // the page's lang attribute
+  std::string_view standings;
+  std::string_view rank;
+  std::string_view contestant;
+  std::string_view total;
+  std::string_view max;
+  std::string_view note;
+  std::string_view test;
+  std::string_view criterionBefore;  // the criterion's number between these
+  std::string_view criterionAfter;
+  std::string_view time;
+  std::string_view run;
+  std::string_view noRank;
+  std::string_view full;
+  std::string_view partial;
+  std::string_view none;
+  std::string_view notGraded;
+  std::string_view guessed;
+  std::string_view missing;
+  std::string_view stopped;
+  std::string_view tieRule;  // then the collation's locale, or byteOrder
+  std::string_view collation;
+  std::string_view byteOrder;
+  // What each run status means, in RunStatus's order: OK RE SG TO ML OL XX.
+  std::array<std::string_view, 7> runs;
+};
+
+constexpr Words kEnglish = {"en",
+                            "Standings",
+                            "Rank",
+                            "Contestant",
+                            "Total",
+                            "Max",
+                            "Note",
+                            "Test",
+                            "Criterion ",
+                            "",
+                            "Time (s)",
+                            "Run",
+                            "no rank",
+                            "full",
+                            "partial",
+                            "none",
+                            "not graded",
+                            "decoded by guess",
+                            "missing",
+                            "stopped",
+                            "Equal totals share a rank; among them the order is by name, in ",
+                            " collation",
+                            "byte order",
+                            {"ran to its end", "runtime error", "ended by a signal", "time limit",
+                             "memory limit", "output limit", "not run: the runner's own fault"}};
+
+constexpr Words kHungarian = {
+    "hu",
+    "Eredmények",
+    "Helyezés",
+    "Versenyző",
+    "Összesen",
+    "Max.",
+    "Megjegyzés",
+    "Teszteset",
+    "",
+    ". szempont",
+    "Idő (mp)",
+    "Futás",
+    "nincs helyezés",
+    "teljes",
+    "részleges",
+    "nincs pont",
+    "nincs értékelve",
+    "kódlapja találgatott",
+    "hiányzik",
+    "leállt",
+    "Az azonos összpontszámúak helyezése azonos; köztük a sorrend névsor, ",
+    " rendezés szerint",
+    "bájtsorrend szerint",
+    {"végigfutott", "futási hiba", "jelzés állította le", "időtúllépés", "memóriakorlát",
+     "kimeneti korlát", "nem futott: a futtató saját hibája"}};
+
+const Words& WordsOf(PageLanguage language) {
+  return language == PageLanguage::kEnglish ? kEnglish : kHungarian;
+}
+
+// "..., in Hungarian collation." / "..., in byte order."
+std::string TieRule(const Standings& st, const Words& w) {
+  std::string rule(w.tieRule);
+  if (st.names.Locale().empty()) {
+    rule += w.byteOrder;
+  } else {
+    rule += st.names.LocaleName(std::string(w.lang));
+    rule += w.collation;
+  }
+  return rule + ".";
+}
 
 std::string Join(const std::vector<std::string>& parts, std::string_view sep) {
   std::string s;
@@ -29,16 +128,16 @@ std::string Join(const std::vector<std::string>& parts, std::string_view sep) {
 }
 
 // What a contestant's row shows for a task.
-std::string TaskCell(const TaskOutcome& o) {
+std::string TaskCell(const TaskOutcome& o, const Words& w) {
   switch (o.state) {
     case TaskState::kGraded:
       return std::to_string(o.score);
     case TaskState::kIncomplete:
       return std::to_string(o.score) + "?";
     case TaskState::kMissing:
-      return "missing";
+      return std::string(w.missing);
     case TaskState::kStopped:
-      return "stopped";
+      return std::string(w.stopped);
   }
   return "?";
 }
@@ -133,10 +232,15 @@ struct Verdict {
   std::string_view word;
 };
 
-Verdict VerdictOf(int earned, int points) {
-  if (points != 0 && earned == points) return {"full", "\xE2\x9C\x93", "full"};  // check mark
-  if (earned == 0) return {"none", "\xE2\x9C\x97", "none"};                      // cross
-  return {"part", "\xC2\xBD", "partial"};                                        // one half
+constexpr std::string_view kCheck = "\xE2\x9C\x93";
+constexpr std::string_view kCross = "\xE2\x9C\x97";
+
+bool Met(int earned, int points) { return points != 0 && earned == points; }
+
+Verdict VerdictOf(int earned, int points, const Words& w) {
+  if (Met(earned, points)) return {"full", kCheck, w.full};
+  if (earned == 0) return {"none", kCross, w.none};
+  return {"part", "\xC2\xBD", w.partial};  // one half
 }
 
 void JsonKey(std::string& out, std::string_view key) {
@@ -213,7 +317,7 @@ void WriteStandingsText(const Standings& st, Sink& sink) {
   rows.push_back(head);
   for (const Contestant& c : st.contestants) {
     std::vector<std::string> row = {RankCell(c), c.shown};
-    for (const TaskOutcome& o : c.tasks) row.push_back(TaskCell(o));
+    for (const TaskOutcome& o : c.tasks) row.push_back(TaskCell(o, kEnglish));
     row.push_back(TotalCell(c));
     row.push_back(std::to_string(st.contest.maxTotal));
     rows.push_back(row);
@@ -233,8 +337,7 @@ void WriteStandingsText(const Standings& st, Sink& sink) {
     out += line + "\n";
   }
   out += "\n";
-  out += kTieRule;
-  out += "\n";
+  out += TieRule(st, kEnglish) + "\n";
   bool heading = false;
   for (const Contestant& c : st.contestants) {
     if (c.problems.empty()) continue;
@@ -316,9 +419,11 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
   out += ',';
   JsonStringField(out, "fallback_code_page", CodePageName(st.fallback));
   out += ',';
-  JsonStringField(out, "order", kTieRule);
+  JsonStringField(out, "order", TieRule(st, kEnglish));
   out += ",\"contest\":{";
-  JsonStringField(out, "directory", DisplayName(st.contest.given));
+  JsonStringField(out, "title", st.title);
+  out += ',';
+  JsonStringField(out, "directory", DisplayName(LastName(st.contest.dir)));
   out += ',';
   JsonIntField(out, "max_total", st.contest.maxTotal);
   out += ",\"tasks\":[";
@@ -439,12 +544,17 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
 
 namespace {
 
+// Narrow screens: the wide tables scroll in their own box, the standings'
+// names stay in view.
 constexpr std::string_view kStyle = R"(
 body{font-family:sans-serif;margin:1.5em;color:#111;background:#fff}
-table{border-collapse:collapse;margin:.5em 0 1.5em}
+table{border-collapse:collapse}
+.wide{overflow-x:auto;max-width:100%;margin:.5em 0 1.5em}
 th,td{border:1px solid #999;padding:.2em .5em;text-align:left;vertical-align:top}
 td.n,th.n{text-align:right}
 th{white-space:nowrap}th[data-sort]{cursor:pointer}
+#standings th:nth-child(2),#standings td:nth-child(2){position:sticky;left:0;background:#fff}
+.grid th:first-child{position:sticky;left:0;background:#fff}
 .unranked{color:#555;font-style:italic}
 .full{background:#d8f0d8}.part{background:#fbeec1}.none{background:#f6d3d3}.gone{background:#e6e6e6}
 .sign{font-weight:bold;margin-right:.3em}
@@ -454,20 +564,32 @@ th{white-space:nowrap}th[data-sort]{cursor:pointer}
 .guessed{border-bottom:1px dotted #000}
 .problems li{margin:.2em 0}
 section{page-break-inside:avoid}
-@media print{body{margin:0;font-size:9pt}th[data-sort]{cursor:auto}
+@media (max-width:40em){body{margin:.5em}h1{font-size:1.5em}}
+@media print{body{margin:0;font-size:9pt}th[data-sort]{cursor:auto}.wide{overflow:visible}
 .full,.part,.none,.gone{background:none}a{color:#000;text-decoration:none}}
 )";
 
-// Sorts the standings table by a clicked column; the page reads the same
-// without it.
+// Sorts the standings table by a clicked column, or by the one the address
+// names (#sort=KEY or #sort=KEY:asc|desc, KEY a column's data-sort). Every
+// cell's sort value is a number the page was written with (the name's is
+// its place in the name order); equal values keep the table's order.
 constexpr std::string_view kScript = R"(
-document.querySelectorAll('#standings th[data-sort]').forEach(function(th,col){
-th.addEventListener('click',function(){var body=th.closest('table').tBodies[0];
-var rows=Array.prototype.slice.call(body.rows);var asc=th.dataset.dir!=='asc';
-th.dataset.dir=asc?'asc':'desc';rows.sort(function(a,b){
-var x=a.cells[col].dataset.v,y=b.cells[col].dataset.v;var nx=parseFloat(x),ny=parseFloat(y);
-var r=(isNaN(nx)||isNaN(ny))?(x<y?-1:x>y?1:0):nx-ny;return asc?r:-r;});
-rows.forEach(function(r){body.appendChild(r);});});});
+(function(){var table=document.getElementById('standings');if(!table)return;
+var body=table.tBodies[0],heads=table.tHead.rows[0].cells;
+function sortBy(key,dir){var col=-1;for(var i=0;i<heads.length;i++){if(heads[i].dataset.sort===key)col=i;}
+if(col<0)return;var th=heads[col],asc=dir?dir==='asc':th.dataset.first!=='desc';
+var rows=Array.prototype.slice.call(body.rows);rows.sort(function(a,b){
+var r=parseFloat(a.cells[col].dataset.v)-parseFloat(b.cells[col].dataset.v);
+return (asc?r:-r)||(a.dataset.i-b.dataset.i);});
+rows.forEach(function(r){body.appendChild(r);});
+for(var j=0;j<heads.length;j++)heads[j].removeAttribute('aria-sort');
+th.setAttribute('aria-sort',asc?'ascending':'descending');}
+function fromAddress(){var m=/^#sort=([a-z0-9]+)(?::(asc|desc))?$/.exec(location.hash);if(m)sortBy(m[1],m[2]);}
+Array.prototype.forEach.call(heads,function(th){if(!th.dataset.sort)return;
+th.addEventListener('click',function(){var now=th.getAttribute('aria-sort');
+var dir=now==='ascending'?'desc':now==='descending'?'asc':th.dataset.first==='desc'?'desc':'asc';
+history.replaceState(null,'','#sort='+th.dataset.sort+':'+dir);sortBy(th.dataset.sort,dir);});});
+window.addEventListener('hashchange',fromAddress);fromAddress();})();
 )";
 
 void Cell(std::string& out, std::string_view text, std::string_view sortValue, bool number) {
@@ -478,42 +600,171 @@ void Cell(std::string& out, std::string_view text, std::string_view sortValue, b
   out += "</td>";
 }
 
+// A sortable column's head: KEY for #sort=KEY, scores first highest.
+void SortHead(std::string& out, std::string_view key, std::string_view text, bool score) {
+  out += "<th class=\"n\" data-sort=\"";
+  out += key;
+  out += score ? "\" data-first=\"desc\">" : "\">";
+  out += text;
+  out += "</th>";
+}
+
 std::string Anchor(std::size_t index) { return "c" + std::to_string(index + 1); }
+
+// A criterion's name in the page's language. The one place where a name
+// from the task's own settings would be taken.
+std::string CriterionName(const Words& w, int criterion) {
+  return std::string(w.criterionBefore) + std::to_string(criterion) + std::string(w.criterionAfter);
+}
+
+// A run's status by sign and colour, as a criterion's verdict: OK as met, a
+// fault of the program as none, the runner's own failure as not graded.
+void RunCell(std::string& out, const std::optional<RunRecord>& run, const Words& w) {
+  if (!run) {
+    out += "<td class=\"run\">-</td>";
+    return;
+  }
+  std::size_t i = 0;
+  while (i + 1 < w.runs.size() && run->status != StatusCode(static_cast<RunStatus>(i))) ++i;
+  auto status = static_cast<RunStatus>(i);
+  bool ok = status == RunStatus::kOk;
+  bool runner = status == RunStatus::kRunnerFailure;
+  out += ok       ? "<td class=\"run full\">"
+         : runner ? "<td class=\"run gone\">"
+                  : "<td class=\"run none\">";
+  out += "<span class=\"sign\" title=\"" + HtmlText(w.runs[i]) + "\">";
+  out += ok ? kCheck : runner ? std::string_view("?") : kCross;
+  out += "</span>" + HtmlText(run->status) + "</td>";
+}
+
+// A message that a met criterion holds beside the check's own word for it
+// is a note of its test case, not the criterion's (the placement check
+// records a fault of criterion 2 under criterion 1, whose point stands).
+bool IsNote(const StandingsMessage& m, int earned, int points) {
+  return Met(earned, points) && !m.bytes.empty() && m.bytes != placement::kCorrect;
+}
+
+// A test case's notes, each message once.
+std::vector<uint32_t> Notes(const Standings& st, const StandingsTask& t, const TaskOutcome& o,
+                            int test) {
+  std::vector<uint32_t> notes;
+  if (!HasPlaces(o)) return notes;
+  for (int k = 0; k < t.criteria; ++k) {
+    std::size_t place = static_cast<std::size_t>(test * t.criteria + k);
+    uint32_t id = o.message[place];
+    if (IsNote(st.messages[id], o.earned[place], t.points[place]) &&
+        std::find(notes.begin(), notes.end(), id) == notes.end()) {
+      notes.push_back(id);
+    }
+  }
+  return notes;
+}
+
+void Message(std::string& out, const StandingsMessage& m, const Words& w) {
+  out += m.shown.guessed ? "<span class=\"msg guessed\" title=\"" + HtmlText(w.guessed) + "\">"
+                         : "<span class=\"msg\">";
+  Html(out, m.shown.utf8);
+  out += "</span>";
+}
+
+void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, const TaskOutcome& o,
+              const Words& w) {
+  out += "<div class=\"wide\"><table class=\"grid\"><thead><tr><th>";
+  out += w.test;
+  out += "</th>";
+  for (int j = 0; j < t.tests; ++j) out += "<th class=\"n\">" + std::to_string(j + 1) + "</th>";
+  out += "</tr></thead><tbody>\n";
+  std::vector<std::vector<uint32_t>> notes;
+  bool anyNote = false;
+  for (int j = 0; j < t.tests; ++j) {
+    notes.push_back(Notes(st, t, o, j));
+    anyNote = anyNote || !notes.back().empty();
+  }
+  for (int k = 0; k < t.criteria; ++k) {
+    out += "<tr><th>" + HtmlText(CriterionName(w, k + 1)) + "</th>";
+    for (int j = 0; j < t.tests; ++j) {
+      std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
+      int points = t.points[place];
+      if (!HasPlaces(o)) {
+        out += "<td class=\"gone\"><span class=\"sign\" title=\"" + HtmlText(w.notGraded) +
+               "\">?</span>- / " + std::to_string(points) + "</td>";
+        continue;
+      }
+      Verdict v = VerdictOf(o.earned[place], points, w);
+      out += "<td class=\"";
+      out += v.cls;
+      out += "\"><span class=\"sign\" title=\"" + HtmlText(v.word) + "\">";
+      out += v.sign;
+      out += "</span>" + std::to_string(o.earned[place]) + "/" + std::to_string(points);
+      const StandingsMessage& m = st.messages[o.message[place]];
+      if (!IsNote(m, o.earned[place], points)) Message(out, m, w);
+      out += "</td>";
+    }
+    out += "</tr>\n";
+  }
+  if (anyNote) {
+    out += "<tr><th>" + HtmlText(w.note) + "</th>";
+    for (const std::vector<uint32_t>& ids : notes) {
+      out += "<td>";
+      for (uint32_t id : ids) Message(out, st.messages[id], w);
+      out += "</td>";
+    }
+    out += "</tr>\n";
+  }
+  out += "<tr><th>" + HtmlText(w.time) + "</th>";
+  for (int j = 0; j < t.tests; ++j) {
+    std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
+    out += "<td class=\"n time\">" + HtmlText(time.empty() ? "-" : time) + "</td>";
+  }
+  out += "</tr>\n";
+  if (o.runs.present) {
+    out += "<tr><th>" + HtmlText(w.run) + "</th>";
+    for (int j = 0; j < t.tests; ++j) RunCell(out, RunOf(o, j), w);
+    out += "</tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+}
 
 }  // namespace
 
 void WriteStandingsHtml(const Standings& st, Sink& sink) {
+  const Words& w = WordsOf(st.language);
   std::string& out = sink.text();
-  out += "<!DOCTYPE html>\n<html lang=\"hu\"><head><meta charset=\"utf-8\">\n";
-  out += "<title>Standings</title>\n<style>";
+  out += "<!DOCTYPE html>\n<html lang=\"";
+  out += w.lang;
+  out += "\"><head><meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  Html(out, st.title);
+  out += " \xE2\x80\x94 " + HtmlText(w.standings) + "</title>\n<style>";
   out += kStyle;
-  out += "</style></head><body>\n<h1>Standings</h1>\n<p>Contest: ";
-  Html(out, DisplayName(st.contest.given));
-  out += ". ";
-  Html(out, kTieRule);
-  out += "</p>\n<table id=\"standings\"><thead><tr>";
-  out += "<th class=\"n\" data-sort>Rank</th><th data-sort>Contestant</th>";
-  for (const StandingsTask& t : st.contest.tasks) {
-    out += "<th class=\"n\" data-sort>";
-    Html(out, t.shown.utf8);
-    out += " (" + std::to_string(t.max) + ")</th>";
+  out += "</style></head><body>\n<h1>";
+  Html(out, st.title);
+  out += "</h1>\n<p>";
+  Html(out, TieRule(st, w));
+  out += "</p>\n<div class=\"wide\"><table id=\"standings\"><thead><tr>";
+  SortHead(out, "rank", HtmlText(w.rank), false);
+  out += "<th data-sort=\"name\">" + HtmlText(w.contestant) + "</th>";
+  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+    const StandingsTask& t = st.contest.tasks[i];
+    SortHead(out, "t" + std::to_string(i + 1),
+             HtmlText(t.shown.utf8) + " (" + std::to_string(t.max) + ")", true);
   }
-  out +=
-      "<th class=\"n\" data-sort>Total</th><th "
-      "class=\"n\">Max</th><th>Note</th></tr></thead>\n<tbody>\n";
+  SortHead(out, "total", HtmlText(w.total), true);
+  out += "<th class=\"n\">" + HtmlText(w.max) + "</th><th>" + HtmlText(w.note) +
+         "</th></tr></thead>\n<tbody>\n";
   for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
     sink.Spill();
     const Contestant& c = st.contestants[ci];
-    out += c.rank > 0 ? "<tr>" : "<tr class=\"unranked\">";
-    // Unranked rows sort after every rank.
-    Cell(out, RankCell(c), c.rank > 0 ? std::to_string(c.rank) : "999999999", true);
-    out += "<td data-v=\"";
-    Html(out, c.shown);
-    out += "\"><a href=\"#" + Anchor(ci) + "\">";
+    std::string index = std::to_string(ci);
+    out += c.rank > 0 ? "<tr data-i=\"" : "<tr class=\"unranked\" data-i=\"";
+    out += index + "\">";
+    // The rank sorts as the table's own order, unranked rows last.
+    Cell(out, RankCell(c), index, true);
+    out += "<td data-v=\"" + std::to_string(c.byName) + "\"><a href=\"#" + Anchor(ci) + "\">";
     Html(out, c.shown);
     out += "</a></td>";
     for (const TaskOutcome& o : c.tasks) {
-      Cell(out, TaskCell(o), HasPlaces(o) ? std::to_string(o.score) : "-1", true);
+      Cell(out, TaskCell(o, w), HasPlaces(o) ? std::to_string(o.score) : "-1", true);
     }
     Cell(out, TotalCell(c), c.total ? std::to_string(*c.total) : "-1", true);
     Cell(out, std::to_string(st.contest.maxTotal), std::to_string(st.contest.maxTotal), true);
@@ -521,13 +772,14 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
     Html(out, Join(c.problems, "; "));
     out += "</td></tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 
   for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
     sink.Spill();
     const Contestant& c = st.contestants[ci];
     out += "<section id=\"" + Anchor(ci) + "\"><h2>";
-    Html(out, c.rank > 0 ? RankCell(c) + ". " + c.shown : c.shown + " (no rank)");
+    Html(out,
+         c.rank > 0 ? RankCell(c) + ". " + c.shown : c.shown + " (" + std::string(w.noRank) + ")");
     out += " \xE2\x80\x94 " + HtmlText(TotalCell(c)) + " / " + std::to_string(st.contest.maxTotal);
     out += "</h2>\n";
     if (!c.problems.empty()) {
@@ -540,57 +792,32 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
       const TaskOutcome& o = c.tasks[i];
       out += "<h3>";
       Html(out, t.shown.utf8);
-      out += ": " + HtmlText(TaskCell(o)) + " / " + std::to_string(t.max) + "</h3>\n";
-      out += "<table class=\"grid\"><thead><tr><th>Test</th>";
-      for (int j = 0; j < t.tests; ++j) out += "<th class=\"n\">" + std::to_string(j + 1) + "</th>";
-      out += "</tr></thead><tbody>\n";
-      for (int k = 0; k < t.criteria; ++k) {
-        out += "<tr><th>Criterion " + std::to_string(k + 1) + "</th>";
-        for (int j = 0; j < t.tests; ++j) {
-          std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
-          int points = t.points[place];
-          if (!HasPlaces(o)) {
-            out += "<td class=\"gone\"><span class=\"sign\" title=\"not graded\">?</span>- / " +
-                   std::to_string(points) + "</td>";
-            continue;
-          }
-          Verdict v = VerdictOf(o.earned[place], points);
-          const StandingsMessage& m = st.messages[o.message[place]];
-          out += "<td class=\"";
-          out += v.cls;
-          out += "\"><span class=\"sign\" title=\"";
-          out += v.word;
-          out += "\">";
-          out += v.sign;
-          out += "</span>" + std::to_string(o.earned[place]) + "/" + std::to_string(points);
-          out += m.shown.guessed ? "<span class=\"msg guessed\" title=\"decoded by guess\">"
-                                 : "<span class=\"msg\">";
-          Html(out, m.shown.utf8);
-          out += "</span></td>";
-        }
-        out += "</tr>\n";
-      }
-      out += "<tr><th>Time (s)</th>";
-      for (int j = 0; j < t.tests; ++j) {
-        std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
-        out += "<td class=\"n time\">" + HtmlText(time.empty() ? "-" : time) + "</td>";
-      }
-      out += "</tr>\n";
-      if (o.runs.present) {
-        out += "<tr><th>Run</th>";
-        for (int j = 0; j < t.tests; ++j) {
-          const std::optional<RunRecord>& run = RunOf(o, j);
-          out += "<td class=\"run\">" + HtmlText(run ? run->status : "-") + "</td>";
-        }
-        out += "</tr>\n";
-      }
-      out += "</tbody></table>\n";
+      out += ": " + HtmlText(TaskCell(o, w)) + " / " + std::to_string(t.max) + "</h3>\n";
+      TaskGrid(out, st, t, o, w);
     }
     out += "</section>\n";
   }
   out += "<script>";
   out += kScript;
   out += "</script>\n</body></html>\n";
+}
+
+std::string LastName(const std::string& path) {
+  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+  if (p.filename().empty()) p = p.parent_path();
+  std::string name = p.filename().string();
+  return name.empty() ? p.string() : name;
+}
+
+bool ParsePageLanguage(std::string_view text, PageLanguage& language) {
+  if (text == "hu") {
+    language = PageLanguage::kHungarian;
+  } else if (text == "en") {
+    language = PageLanguage::kEnglish;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void Sink::WriteOut() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/contestreader.h"
+#include "common/usage.h"
 #include "validator/validator.h"
 
 namespace {
@@ -13,9 +14,9 @@ constexpr int kExitProblems = 1;
 constexpr int kExitUsage = 2;
 
 void Usage(std::ostream& out) {
-  out << "usage: validator input TESTINPUT [REFERENCE]\n"
-         "       validator contest VERSENYDAT\n"
-         "       validator task CONTESTDIR TASK\n"
+  out << "usage: grading validate input TESTINPUT [REFERENCE]\n"
+         "       grading validate contest VERSENYDAT\n"
+         "       grading validate task CONTESTDIR TASK\n"
          "\n"
          "input:   checks a placement test input (line ends, layout, limits) and, when\n"
          "         given, its reference output against the solver's optimum.\n"
@@ -84,6 +85,22 @@ void CheckTask(const std::string& dir, const std::string& task, Report& report) 
   }
 }
 
+// What is wrong with a command line that matched no form.
+std::string BadUse(const std::vector<std::string>& args) {
+  if (args.empty()) return "no input, contest or task given";
+  const std::string& form = args[0];
+  const std::size_t operands = args.size() - 1;
+  if (form == "input")
+    return operands == 0 ? "no TESTINPUT given" : "input takes TESTINPUT [REFERENCE]";
+  if (form == "contest")
+    return operands == 0 ? "no VERSENYDAT given" : "contest takes one VERSENYDAT";
+  if (form == "task") {
+    if (operands == 0) return "no CONTESTDIR given";
+    return operands == 1 ? "no TASK given" : "task takes CONTESTDIR TASK";
+  }
+  return "the first argument is input, contest or task, not " + form;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +120,7 @@ int main(int argc, char** argv) {
   } else if (args.size() == 3 && args[0] == "task") {
     CheckTask(args[1], args[2], report);
   } else {
-    Usage(std::cerr);
+    tools::PrintBadUse("grading validate", BadUse(args));
     return kExitUsage;
   }
   if (report.unreadable) return kExitUsage;

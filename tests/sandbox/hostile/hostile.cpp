@@ -5,10 +5,13 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/keyctl.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +53,8 @@ const char* ErrorName(int e) {
       return "EROFS";
     case EPERM:
       return "EPERM";
+    case ENOKEY:
+      return "ENOKEY";
     default:
       return strerror(e);
   }
@@ -153,6 +158,37 @@ int main() {
   setvbuf(stdout, nullptr, _IONBF, 0);
   if (cmd == "probe") {
     Probe();
+  } else if (cmd == "stdout") {
+    // What its standard output lets it do to, or learn of, the host.
+    std::printf("fallocate: %s\n",
+                fallocate(1, FALLOC_FL_KEEP_SIZE, 0, 1L << 30) == 0 ? "done" : ErrorName(errno));
+    const int flags = fcntl(1, F_GETFL);
+    std::printf("direct: %s\n",
+                fcntl(1, F_SETFL, flags | O_DIRECT) == 0 ? "set" : ErrorName(errno));
+    struct statfs fs {};
+    std::printf("statfs: %s\n",
+                fstatfs(1, &fs) == 0 ? std::to_string(fs.f_type).c_str() : ErrorName(errno));
+    char target[256] = {};
+    std::printf("fd: %s\n", readlink("/proc/self/fd/1", target, sizeof target - 1) > 0
+                                ? target
+                                : ErrorName(errno));
+    std::printf("after: %s\n", std::string(100000, 'y').c_str());
+  } else if (cmd == "keyring" && w.size() == 2) {
+    // The session keyring it was given: is the key W[1] in it, and can a
+    // key be left there for whoever shares it?
+    const long found =
+        syscall(SYS_keyctl, KEYCTL_SEARCH, KEY_SPEC_SESSION_KEYRING, "user", w[1].c_str(), 0);
+    if (found < 0) {
+      std::printf("search: %s\n", ErrorName(errno));
+    } else {
+      char payload[256] = {};
+      const long n = syscall(SYS_keyctl, KEYCTL_READ, found, payload, sizeof payload - 1);
+      std::printf("search: found, read: %s\n", n >= 0 ? payload : ErrorName(errno));
+    }
+    const std::string planted = w[1] + "-planted";
+    const long added =
+        syscall(SYS_add_key, "user", planted.c_str(), "x", 1, KEY_SPEC_SESSION_KEYRING);
+    std::printf("add: %s\n", added >= 0 ? "added" : ErrorName(errno));
   } else if (cmd == "write") {
     // Creates or appends to each path, and also tries to replace it.
     for (std::size_t i = 1; i < w.size(); ++i) {
@@ -230,6 +266,29 @@ int main() {
     while (wait(nullptr) > 0) {
     }
     std::printf("spun\n");
+  } else if (cmd == "orphans" && w.size() == 4) {
+    // orphans COUNT MS WAITMS: children that each spin MS ms of CPU time,
+    // never waited for; the program ends once they are done (WAITMS 0) or
+    // after WAITMS ms, leaving them running.
+    const int count = std::atoi(w[1].c_str());
+    const long waitMs = std::atol(w[3].c_str());
+    int done[2];
+    if (pipe(done) != 0) return 1;
+    for (int i = 0; i < count; ++i)
+      if (fork() == 0) {
+        Spin(std::atol(w[2].c_str()));
+        ssize_t ignored = write(done[1], "x", 1);
+        (void)ignored;
+        _exit(0);
+      }
+    if (waitMs > 0) {
+      SleepMillis(waitMs);
+    } else {
+      char byte;
+      for (int i = 0; i < count && read(done[0], &byte, 1) == 1; ++i) {
+      }
+    }
+    std::printf("left\n");
   } else if (cmd == "sleep" && w.size() == 2) {
     SleepMillis(std::atol(w[1].c_str()));
   } else if (cmd == "output" && w.size() == 2) {
@@ -248,6 +307,23 @@ int main() {
     signal(SIGXFSZ, SIG_IGN);
     for (ssize_t got; fd >= 0 && (got = write(fd, chunk.data(), chunk.size())) > 0;) total += got;
     std::printf("scratch: %ld\n", total);
+  } else if (cmd == "fill" && w.size() == 3) {
+    // Files of DIR filled one after another, each until a write fails,
+    // until one takes nothing or CAP MiB are written in all.
+    const long cap = std::atol(w[2].c_str()) * 1024 * 1024;
+    std::string chunk(64 * 1024, 'x');
+    long total = 0;
+    signal(SIGXFSZ, SIG_IGN);
+    for (int i = 0; total < cap; ++i) {
+      const int fd = open((w[1] + "/fill" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
+      long file = 0;
+      for (ssize_t got;
+           fd >= 0 && total < cap && (got = write(fd, chunk.data(), chunk.size())) > 0;)
+        file += got, total += got;
+      if (fd >= 0) close(fd);
+      if (file == 0) break;
+    }
+    std::printf("fill: %ld\n", total);
   } else if (cmd == "core") {
     rlimit r{};
     getrlimit(RLIMIT_CORE, &r);

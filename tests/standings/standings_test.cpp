@@ -158,6 +158,22 @@ TEST_F(Example, EveryFormatEqualsItsReviewedFile) {
   EXPECT_EQ(Listing(root()), before);
 }
 
+// On a terminal a long run shows how far it is, in one line drawn anew and
+// cleared at the end (elsewhere nothing: the test above).
+TEST_F(Example, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/script (util-linux)";
+  std::string command = std::string("'") + STANDINGS_PROGRAM + "' --html page.html contest";
+  for (const std::string& name : kContestants) command += " " + name;
+  Result r = RunJoined("/usr/bin/script", root(), {"-qec", command, "/dev/null"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("\r\x1b[Kstandings: read 0 of 6 contestants"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("standings: writing " + (root() / "page.html").string()), std::string::npos)
+      << r.out;
+  const std::string cleared = "\r\x1b[K";
+  ASSERT_GE(r.out.size(), cleared.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - cleared.size()), cleared) << blackbox::Escape(r.out);
+}
+
 // The directories from a list, on standard input or in a file, a line each
 // or NUL-separated, give the table of the same directories as arguments;
 // names with a blank, a leading "-" or a newline go through whole.

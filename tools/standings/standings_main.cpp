@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -71,6 +72,31 @@ void Usage(std::ostream& out) {
   tools::PrintBadUse("grading standings", what);
   std::exit(kExitUsage);
 }
+
+// A large contest takes a while to read and write: on a terminal, a line
+// drawn anew says how far it is, and is cleared once the work is done.
+// Elsewhere (a pipe, a file, the drivers) nothing is shown.
+class Progress {
+ public:
+  Progress() : live_(isatty(STDERR_FILENO) == 1) {}
+  void Say(const std::string& text, bool now = false) {
+    if (!live_) return;
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t - last_ < std::chrono::milliseconds(250)) return;
+    last_ = t;
+    std::cerr << "\r\x1b[Kstandings: " << text << std::flush;
+    drawn_ = true;
+  }
+  void Clear() {
+    if (drawn_) std::cerr << "\r\x1b[K" << std::flush;
+    drawn_ = false;
+  }
+
+ private:
+  bool live_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
 
 struct Output {
   std::string option;
@@ -240,7 +266,12 @@ int main(int argc, char** argv) {
     std::cerr << "standings: " << error << "\n";
     return kExitUsage;
   }
-  for (std::size_t i = 1; i < absolute.size(); ++i) tools::LoadContestant(dirs[i], absolute[i], st);
+  Progress progress;
+  const std::string of = " of " + std::to_string(absolute.size() - 1) + " contestants";
+  for (std::size_t i = 1; i < absolute.size(); ++i) {
+    progress.Say("read " + std::to_string(i - 1) + of);
+    tools::LoadContestant(dirs[i], absolute[i], st);
+  }
   if (home >= 0) {
     if (fchdir(home) != 0) std::perror("standings: back to the starting directory");
     close(home);
@@ -248,7 +279,16 @@ int main(int argc, char** argv) {
   tools::RankContestants(st);
 
   bool written = true;
-  for (const Output& o : outputs) written = Emit(st, o) && written;
+  for (const Output& o : outputs) {
+    // Standard output may be the same terminal: the line goes first.
+    if (o.path == "-") {
+      progress.Clear();
+    } else {
+      progress.Say("writing " + tools::DisplayName(o.path), true);
+    }
+    written = Emit(st, o) && written;
+  }
+  progress.Clear();
 
   int mismatches = 0;
   int unranked = 0;

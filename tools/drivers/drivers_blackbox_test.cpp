@@ -474,7 +474,10 @@ TEST(GradeAll, LiveProgressCountsTestCases) {
   int counted = 0;
   for (const std::string& line : live) {
     const bool one = line.find(", test cases 1/2, about ") != std::string::npos;
-    EXPECT_TRUE(one || line.ends_with(", test cases 0/2")) << line;
+    // Before the first test case ends, no estimate; after the last, while
+    // the checker and summary run, none either.
+    EXPECT_TRUE(one || line.ends_with(", test cases 0/2") || line.ends_with(", test cases 2/2"))
+        << line;
     counted += one;
   }
   EXPECT_GE(counted, 1) << all;

@@ -8,6 +8,9 @@
 
 namespace tools {
 
+// Bad use ends every tool with 2, as every subcommand of the front end.
+inline constexpr int kExitUsage = 2;
+
 // "grading run: no TASK given (see grading run --help)", on standard error.
 inline void PrintBadUse(std::string_view command, std::string_view what) {
   std::cerr << command << ": " << what << " (see " << command << " --help)\n";

@@ -12,6 +12,7 @@
 #include "common/contestreader.h"
 #include "common/namelist.h"
 #include "common/runrecord.h"
+#include "common/usage.h"
 #include "harness/startup.h"
 #include "summary/contest.h"
 #include "validator/validator.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 2;
+using tools::kExitUsage;
 
 void Usage(std::ostream& out) {
   out << "usage: driver-files tasks CONTESTDIR\n"

@@ -158,10 +158,10 @@ need_program() {
 
 # Reads the tasks of CONTESTDIR/verseny.dat through driver-files, which
 # checks the file as the validator does and reads it with the tools' own
-# reader: the names into TASKS, their test and criterion counts into
-# TASK_TESTS and TASK_CRITERIA, the names their checkers are installed under
-# into CHECKER_FILES, and the longest contest directory summary takes into
-# SUMMARY_DIR_MAX. Refuses (exit 2) a file that is not sound.
+# reader: the names into TASKS, their test counts into TASK_TESTS, the names
+# their checkers are installed under into CHECKER_FILES, and the longest
+# contest directory summary takes into SUMMARY_DIR_MAX (each task's
+# criterion count, the third field, no driver needs). Refuses (exit 2) a file that is not sound.
 load_tasks() {
   local contest=$1 file=$1/verseny.dat rc=0 fields=() i
   [ -f "$file" ] || die "no verseny.dat in $contest"
@@ -175,11 +175,10 @@ load_tasks() {
     [ "${#fields[@]}" -eq $((2 + 4 * fields[1])) ] ||
     die "$TOOLS_DIR/driver-files gave no task list for $file"
   SUMMARY_DIR_MAX=${fields[0]}
-  TASKS=() TASK_TESTS=() TASK_CRITERIA=() CHECKER_FILES=()
+  TASKS=() TASK_TESTS=() CHECKER_FILES=()
   for ((i = 2; i < ${#fields[@]}; i += 4)); do
     TASKS+=("${fields[i]}")
     TASK_TESTS+=("${fields[i + 1]}")
-    TASK_CRITERIA+=("${fields[i + 2]}")
     CHECKER_FILES+=("${fields[i + 3]}")
   done
 }

@@ -180,7 +180,7 @@ hosts_interrupted() {
 # again while the login fails. Each try's lines are kept, and only the last
 # one's shown, so that a login refused and then let in shows nothing.
 hosts_ssh() {
-  local keep=${GRADING_HOSTS_WORK:-${TMPDIR:-/tmp}}/ssh.$BASHPID try rc pause line last=''
+  local keep=${GRADING_HOSTS_WORK:-${TMPDIR:-/tmp}}/ssh.$BASHPID try rc pause seconds line last=''
   for ((try = 1; ; try++)); do
     rc=0
     if [ -n "${GRADING_HOSTS_SSH:-}" ]; then
@@ -191,7 +191,8 @@ hosts_ssh() {
     [ "$rc" -eq 255 ] && [ "$try" -lt "$HOSTS_TRIES" ] || break
     pause=$((HOSTS_PAUSE_MS << (try - 1)))
     pause=$((pause + RANDOM % pause))
-    sleep "$((pause / 1000)).$((pause % 1000 / 100))$((pause % 100 / 10))$((pause % 10))"
+    printf -v seconds '%d.%03d' $((pause / 1000)) $((pause % 1000))
+    sleep "$seconds"
   done
   cat -- "$keep.out"
   if [ "$rc" -eq 255 ]; then

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/usage.h"
 #include "explain-stop/explain_stop.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
+using tools::kExitUsage;
 // The stop line is the last thing a program writes; this much of the screen
 // holds it whatever came before.
 constexpr std::streamoff kTailBytes = 256;

@@ -21,6 +21,7 @@
 #include "common/juryreader.h"
 #include "common/namelist.h"
 #include "common/textdecode.h"
+#include "common/usage.h"
 #include "regrade/regrade_compare.h"
 #include "summary/gradename.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kExitSame = 0;
 constexpr int kExitDiffers = 1;
-constexpr int kExitUsage = 2;
+using tools::kExitUsage;
 
 void Usage() {
   std::cerr << "usage: regrade-compare [--screens DIR] [--json FILE] [--contestants FILE [-0]]\n"

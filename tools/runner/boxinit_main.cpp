@@ -50,16 +50,18 @@ void ReportLong(int fd, const char* what, long long value) {
 
 // Kills every other process of the namespace (boxinit is its pid 1) and
 // reaps them all: each orphan comes to pid 1, and what a dying parent never
-// waited for comes with it. Bounded, so that a process the kernel holds
-// cannot keep the report back; the runner ends what is left.
+// waited for comes with it. Waits 2 s at most in all, however many there
+// are, so that a process the kernel holds cannot keep the report back; the
+// runner ends what is left.
 void EndTheRest() {
   kill(-1, SIGKILL);
-  for (int turns = 0; turns < 2000; ++turns) {
+  for (int waits = 0; waits < 2000;) {
     const pid_t r = waitpid(-1, nullptr, WNOHANG);
     if (r < 0 && errno == ECHILD) return;
     if (r <= 0) {
       const timespec ms{0, 1'000'000};
       nanosleep(&ms, nullptr);
+      ++waits;
     }
   }
 }

@@ -5,14 +5,16 @@
 
 #include <string_view>
 
+#include "common/usage.h"
+
 namespace tools {
 
-inline constexpr int kRunnerRecorded = 0;       // every test case recorded
-inline constexpr int kRunnerNoProgram = 1;      // the contestant has no program for the task
-inline constexpr int kRunnerUsage = 2;          // bad arguments, or verseny.dat cannot serve
-inline constexpr int kRunnerNotRecorded = 3;    // a test case could not be run or recorded
-inline constexpr int kRunnerNoBox = 4;          // no box can be set up here
-inline constexpr int kRunnerInterrupted = 130;  // SIGINT, SIGTERM or SIGHUP
+inline constexpr int kRunnerRecorded = 0;        // every test case recorded
+inline constexpr int kRunnerNoProgram = 1;       // the contestant has no program for the task
+inline constexpr int kRunnerUsage = kExitUsage;  // bad arguments, or verseny.dat cannot serve
+inline constexpr int kRunnerNotRecorded = 3;     // a test case could not be run or recorded
+inline constexpr int kRunnerNoBox = 4;           // no box can be set up here
+inline constexpr int kRunnerInterrupted = 130;   // SIGINT, SIGTERM or SIGHUP
 
 struct RunnerExitCode {
   std::string_view name;  // as `runner --exit-codes` prints it

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
+using tools::kExitUsage;
 
 void Usage(std::ostream& out) {
   out << "usage: grading solve TESTINPUT\n"

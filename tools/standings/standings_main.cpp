@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kExitMismatch = 1;
-constexpr int kExitUsage = 2;
+using tools::kExitUsage;
 
 void Usage(std::ostream& out) {
   out << "usage: grading standings [--text FILE] [--csv FILE] [--csv-detail FILE] [--json FILE]\n"

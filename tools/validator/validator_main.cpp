@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 2;
+using tools::kExitUsage;
 
 void Usage(std::ostream& out) {
   out << "usage: grading validate input TESTINPUT [REFERENCE]\n"

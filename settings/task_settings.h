@@ -108,6 +108,12 @@ using ReadResult = std::variant<ContestSettings, SettingsError>;
 ReadResult ReadSettings(const std::filesystem::path& contestDir,
                         std::span<const ContestTask> tasks);
 
+// For a check at run time: the settings of its own task alone. The other
+// tasks' entries are not checked (the validator and the drivers check the
+// whole file); their YAML must still read.
+std::variant<TaskSettings, SettingsError> ReadTaskSettings(const std::filesystem::path& contestDir,
+                                                           const ContestTask& task);
+
 // "16M", "512m", "1G", "65536", "64K": bytes, binary units; nullopt for
 // anything else or for more than 2^50.
 std::optional<int64_t> ParseBytes(std::string_view text);

@@ -41,14 +41,15 @@
 // rest: 0 a sealed memfd copy of the test input, 1 the write end of a pipe
 // that the watch drains into the runner's unnamed output file (so the
 // program has no host file to preallocate, flag, stat or name; at most
-// --max-output + 1 bytes are kept), 2 bwrap's messages to the
-// runner, 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
+// --max-output + 1 bytes are kept), 2 a pipe for bwrap's messages to the
+// runner and then the program's standard error (the first 64 KiB kept, the
+// rest counted), 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
 // by bwrap into /prog), 6 the go pipe; 7, failed steps of StartBox, closes
 // at bwrap's exec; 8 and 9 the box's passwd and group (copied into /etc).
 // boxinit closes everything above 2 for the program. boxinit says "ready", waits for the runner's
-// byte on 6 (the runner first reads the setup's CPU time), then starts the program with 0, 1,
-// /dev/null as 2 and nothing else. boxinit is not dumpable (the program, same uid, cannot ptrace it
-// or read /proc/1/fd) and, as pid 1, gets no signal from inside the box.
+// byte on 6 (the runner first reads the setup's CPU time, and what bwrap said), then starts the
+// program with 0, 1, 2 and nothing else. boxinit is not dumpable (the program, same uid, cannot
+// ptrace it or read /proc/1/fd) and, as pid 1, gets no signal from inside the box.
 //
 // CPU and memory, per --cgroups (FindCgroups; always none when not root).
 // auto: v2 at the top of the v2 hierarchy where a group can be made there
@@ -127,6 +128,8 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+
+#include "common/runrecord.h"
 
 namespace tools {
 
@@ -326,12 +329,14 @@ std::string StartErrorText(int step, int error) {
 }
 
 // Reads what a non-blocking pipe holds now into `into` (up to `max` bytes
-// kept). False once it has reached its end.
-bool Drain(int fd, std::string& into, std::size_t max) {
+// kept; every byte read counted in `total`, when given). False once it has
+// reached its end.
+bool Drain(int fd, std::string& into, std::size_t max, int64_t* total = nullptr) {
   char chunk[4096];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n > 0) {
+      if (total) *total += n;
       const std::size_t keep =
           std::min(static_cast<std::size_t>(n), max - std::min(max, into.size()));
       into.append(chunk, keep);
@@ -524,8 +529,19 @@ class BoxRun {
   }
   void ReadPipes() {
     Drain(f_.report[0], reportText_, 4096);
-    Drain(f_.err[0], bwrapText_, kMaxBwrapMessage);
+    DrainErrors();
     ParseReport(reportText_, init_);
+  }
+  // One pipe is bwrap's standard error and then the program's: what came
+  // before boxinit's "ready" (read before the go byte is sent) is bwrap's,
+  // the rest the program's.
+  void DrainErrors() {
+    if (goSent_) {
+      Drain(f_.err[0], outcome_.stderrText, static_cast<std::size_t>(kStderrKeptBytes),
+            &outcome_.stderrBytes);
+    } else {
+      Drain(f_.err[0], bwrapText_, kMaxBwrapMessage);
+    }
   }
   // Moves what the output pipe holds now into the output file, up to one
   // byte past the limit; marks the run over it once it has more.
@@ -550,6 +566,7 @@ class BoxRun {
   // starts: it is not the program's.
   std::optional<int64_t> setupCpu_;
   bool bwrapEnded_ = false;
+  bool goSent_ = false;
   bool cpuOver_ = false;
   bool wallOver_ = false;
   bool outputOver_ = false;
@@ -639,6 +656,7 @@ void BoxRun::Watch() {
       setupCpu_ = group_.CpuNanos().value_or(0);
       const char go = 'g';
       if (write(f_.go[1], &go, 1) != 1) break;
+      goSent_ = true;
     }
     if (Reap(pid_, WNOHANG, &bwrapStatus_) == pid_) {
       end_ = NowNanos();
@@ -693,8 +711,9 @@ void BoxRun::EndBox() {
       SleepMillis(1);
     }
   }
-  // Every writer has ended: what the pipe still holds is the rest.
+  // Every writer has ended: what the pipes still hold is the rest.
   DrainOutput();
+  DrainErrors();
 }
 
 void BoxRun::DrainOutput() {
@@ -758,16 +777,16 @@ void BoxRun::Account() {
                  : "bwrap killed by signal " + std::to_string(WTERMSIG(bwrapStatus_));
     outcome.startError = "the box could not be set up: " + said;
   } else if (init.setupError) {
-    outcome.startError = std::string("the box could not start the program: ") +
-                         std::strerror(*init.setupError) +
-                         " (is the host's /dev/null a character device?)";
+    outcome.startError =
+        std::string("the box could not start the program: ") + std::strerror(*init.setupError);
   } else if (outputError_) {
     outcome.ending = RunEnding::kStoreFailed;
     outcome.storeError = *outputError_;
-  } else if (outputOver_ || signal == SIGXFSZ) {
+  } else if (outputOver_) {
+    // Over only in what the last drain found: it had ended by then. (Standard
+    // output is a pipe, never bound by RLIMIT_FSIZE: a SIGXFSZ is a file of
+    // the box's own, the program's signal.)
     outcome.ending = RunEnding::kOutputLimit;
-    // Over only in what the last drain found: it had ended by then.
-    if (signal == SIGXFSZ) outcome.outputStopped = true;
   } else if (cpuOver_ || wallOver_ || signal == SIGXCPU ||
              (signal == SIGKILL && outcome.cpuNanos.value_or(0) >= s_.limits.cpuNanos)) {
     outcome.ending = RunEnding::kTimedOut;

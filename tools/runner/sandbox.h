@@ -65,7 +65,8 @@ struct BoxSetup {
 // Runs the program once: standard input a sealed copy of `inputFd`, standard
 // output a pipe drained into `outputFd` (a file only the runner reaches, at
 // most the output limit + 1 bytes; rewound and read by the caller
-// afterwards), standard error discarded. Returns once every
+// afterwards), standard error a pipe whose first kStderrKeptBytes
+// (runrecord.h) the outcome keeps, counting the rest. Returns once every
 // process of the box has ended. kBoxFailed means the box could not be set up
 // or watched: the runner's failure, not the program's.
 RunOutcome RunInBox(const BoxSetup& setup, int inputFd, int outputFd);

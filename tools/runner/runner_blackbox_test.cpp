@@ -345,10 +345,12 @@ TEST(Runner, KeepsTheStartOfStandardErrorOutOfTheNextTestCasesReach) {
     WriteContest(f.contest, "PELDA", "5", 2);
     const fs::path kept = f.contestant / "PELDA.err";
     WriteFile(f.contest / "PELDA.be2", kept.string() + "\n");
-    WriteProgram(f.contestant / "PELDA.exe",
-                 "read t; case $t in 1*) echo secret-of-one >&2;"
-                 " head -c 70000 /dev/zero | tr '\\0' e >&2; exit 3;; esac;"
-                 " cat \"$t\" /box/* /tmp/* /dev/shm/* 2>/dev/null; echo done");
+    WriteProgram(
+        f.contestant / "PELDA.exe",
+        "read t; case $t in 1*) echo secret-of-one >&2;"
+        " head -c 70000 /dev/zero | tr '\\0' e >&2; exit 3;; esac;"
+        " cat \"$t\" 2>/dev/null; [ -d /prog ] && cat /box/* /tmp/* /dev/shm/* 2>/dev/null;"
+        " echo done");
     std::vector<std::string> args = {"contest", "PELDA", "contestant"};
     if (!box) args.insert(args.begin(), "--no-sandbox");
     blackbox::RunResult r = f.Run(args);
@@ -467,6 +469,40 @@ TEST(Runner, RunsEachBoxAsAUserOfTheBoxConfigurationGiven) {
     EXPECT_EQ(out, id + "\r\n" + id + "\r\n" + id + "\r\n") << how;
     EXPECT_TRUE(fs::exists(locks / ("box-" + std::to_string(uid - kFirst) + ".lock"))) << how;
   }
+}
+
+// The trial box that tells whether boxes can be made here is made once per
+// boot and bwrap, not once per runner call: the second call runs bwrap only
+// for its test case; another bwrap is tried anew.
+TEST(Runner, TriesTheBoxOncePerBootAndBwrap) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "not root: only as root does the runner keep the trial's mark (in its lock "
+                    "directory)";
+  SKIP_WITHOUT_BOX();
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 1);
+  WriteProgram(f.contestant / "PELDA.exe", "echo 1");
+  const fs::path config = f.tmp / "box.conf";
+  WriteFile(config,
+            "first_uid = 64300\nboxes = 8\nlock_dir = " + (f.tmp / "locks").string() + "\n");
+  // bwraps that count their calls (as the box user, who must reach the count).
+  fs::permissions(f.tmp.path(), fs::perms::all);
+  const fs::path calls = f.tmp / "calls";
+  WriteFile(calls, "");
+  fs::permissions(calls, fs::perms::all);
+  for (const char* name : {"bwrap1", "bwrap2"})
+    WriteProgram(f.tmp / name, "echo x >> " + calls.string() + "; exec /usr/bin/bwrap \"$@\"");
+  auto callsOf = [&](const char* bwrap) {
+    WriteFile(calls, "");
+    blackbox::RunResult r = f.Run({"--box-config=" + config.string(),
+                                   std::string("--bwrap=") + (f.tmp / bwrap).string(), "contest",
+                                   "PELDA", "contestant"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return ReadFile(calls).value_or("").size() / 2;
+  };
+  EXPECT_EQ(callsOf("bwrap1"), 2u);  // the trial and the test case
+  EXPECT_EQ(callsOf("bwrap1"), 1u);
+  EXPECT_EQ(callsOf("bwrap2"), 2u);
 }
 
 TEST(Runner, ABoxConfigurationItCannotUseIsBadUseNamingFileLineAndKey) {

@@ -735,7 +735,8 @@ int main(int argc, char** argv) {
     struct stat null {};
     if (!why && (stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode)))
       why = "/dev/null is not a character device on this machine (the box binds it)";
-    if (!why) why = tools::SandboxUnusable(box.bwrap, box.dropUser, box.uid);
+    if (!why)
+      why = tools::SandboxUnusableThisBoot(box.bwrap, box.dropUser, box.uid, boxConfig.lockDir);
     if (why) {
       std::cerr << "runner: cannot set up the sandbox: " << *why
                 << ".\nRun as root with bubblewrap installed (or where unprivileged user "

@@ -129,6 +129,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "common/atomicfile.h"
 #include "common/runrecord.h"
 
 namespace tools {
@@ -897,6 +898,47 @@ std::optional<std::string> SandboxUnusable(const std::string& bwrap, bool dropUs
   if (WIFEXITED(status) && WEXITSTATUS(status) == 126) return "cannot drop to the box user";
   said = Trimmed(said);
   return "bwrap cannot make a box here" + (said.empty() ? std::string() : ": " + said);
+}
+
+namespace {
+
+// What a trial box's success holds for: this boot, and this bwrap file. Empty
+// when either cannot be read.
+std::string ProbeKey(const std::string& bwrap) {
+  char boot[64] = {};
+  const int fd = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  const ssize_t n = read(fd, boot, sizeof boot - 1);
+  close(fd);
+  struct stat st {};
+  if (n <= 0 || stat(bwrap.c_str(), &st) != 0) return "";
+  std::string key = "boot " + Trimmed(std::string(boot, static_cast<std::size_t>(n))) + " bwrap " +
+                    bwrap + " " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) +
+                    " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+                    "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+  return key;
+}
+
+}  // namespace
+
+std::optional<std::string> SandboxUnusableThisBoot(const std::string& bwrap, bool dropUser,
+                                                   uid_t uid, const std::string& markDir) {
+  if (!dropUser) return SandboxUnusable(bwrap, dropUser, uid);
+  const std::string key = ProbeKey(bwrap);
+  const std::string mark = markDir + "/probe.ok";
+  if (!key.empty()) {
+    char held[4096];
+    const int fd = open(mark.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+      const ssize_t n = read(fd, held, sizeof held);
+      close(fd);
+      if (n > 0 && std::string_view(held, static_cast<std::size_t>(n)) == key) return std::nullopt;
+    }
+  }
+  std::optional<std::string> why = SandboxUnusable(bwrap, dropUser, uid);
+  std::string ignored;
+  if (!why && !key.empty()) WriteFileAtomically(mark, key.data(), key.size(), ignored);
+  return why;
 }
 
 }  // namespace tools

@@ -82,4 +82,11 @@ int64_t TasksOfUser(uid_t uid);
 // trial run of `true` in a box.
 std::optional<std::string> SandboxUnusable(const std::string& bwrap, bool dropUser, uid_t uid);
 
+// SandboxUnusable, tried once per boot: as root, a mark in `markDir` (the
+// box configuration's lock directory, root's) naming this boot and the bwrap
+// program (its file's identity) says a box could be made, and no trial runs
+// while both stay the same. Not root, the trial runs every time.
+std::optional<std::string> SandboxUnusableThisBoot(const std::string& bwrap, bool dropUser,
+                                                   uid_t uid, const std::string& markDir);
+
 }  // namespace tools

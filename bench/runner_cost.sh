@@ -7,7 +7,8 @@
 #   bench/runner_cost.sh [ROUNDS, default 5] [GAP_MS, default 200] [CHECKOUT, default .]
 #
 # CHECKOUT: a built checkout whose runner and drivers to time (another
-# version's, to compare).
+# version's, to compare). BENCH_RUNNER_OPTIONS: options for the runner's
+# own rows (--cgroups=v2, say, for a v2 hierarchy alone).
 #
 # Programs: one that computes for 0.2 s of CPU time (a running program) and
 # /usr/bin/true (a no-op), each on a task of 10 test cases, GAP_MS apart (a
@@ -21,6 +22,7 @@ rounds=${1:-5}
 gap_ms=${2:-200}
 
 checkout=$(realpath "${3:-.}")
+read -ra runner_options <<<"${BENCH_RUNNER_OPTIONS:-}"
 tools=$checkout/build/tools
 runner=$tools/runner
 tests=10
@@ -99,7 +101,7 @@ boxed() {
   printf '#!/bin/sh\nsleep %s\n' "$(awk -v g="$gap_ms" 'BEGIN { printf "%.3f", g / 1000 }')" >"$work/gap"
   chmod 755 "$work/gap"
   t0=$(now)
-  "$runner" --stamp "$work/gap" "$contest" BENCH "$1" >/dev/null 2>"$work/stderr" || {
+  "$runner" "${runner_options[@]}" --stamp "$work/gap" "$contest" BENCH "$1" >/dev/null 2>"$work/stderr" || {
     cat "$work/stderr" >&2
     exit 1
   }

@@ -56,8 +56,11 @@
 // (CPU counter, cgroup.kill, and memory and pids where that level has
 // them), v1 inside the runner's own groups for memory and pids that v2
 // lacks and for cpuacct where there is no v2; v2 or v1: that part alone;
-// none: no group. Each test case has a fresh group, grading-box<N>-<pid>-<t>,
-// entered by the child before bwrap: bwrap and boxinit count in it too.
+// none: no group. Each test case has a fresh group, grading-box<N>-<pid>-<t>:
+// the child is started in its v2 group (clone3, CLONE_INTO_CGROUP, where the
+// kernel has it: a running process moved into a fresh group waits for a
+// grace period of the kernel's) and enters the v1 groups itself before
+// bwrap, so bwrap and boxinit count in it too.
 // - CPU with a CPU counter (v2 cpu.stat, v1 cpuacct.usage): the counter less
 //   what it said at "ready", read at each turn of the watch (10 ms apart at
 //   most); past limit + grace the box is killed (TO). RLIMIT_CPU per
@@ -111,6 +114,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/keyctl.h>
+#include <linux/sched.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -250,8 +254,8 @@ struct ChildFds {
 // The child's side: enters the control group, sets the limits, drops to the
 // box user and starts bwrap. Never returns; reports a failed step through
 // the start-error pipe as "step errno".
-[[noreturn]] void StartBox(const BoxSetup& s, const BoxCgroup& group, const ChildFds& f,
-                           const std::vector<std::string>& args) {
+[[noreturn]] void StartBox(const BoxSetup& s, const BoxCgroup& group, bool bornInV2,
+                           const ChildFds& f, const std::vector<std::string>& args) {
   setpgid(0, 0);
   for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
   sigset_t none;
@@ -260,7 +264,7 @@ struct ChildFds {
   std::string ignoredError;
   int errorFd = f.startError;
   auto fail = [&](int failedStep) { FailStart(errorFd, failedStep); };
-  if (!group.EnterSelf(ignoredError)) fail(1);
+  if (!group.EnterSelf(ignoredError, !bornInV2)) fail(1);
   // Every descriptor first above the ones it is moved to, then into place.
   const int from[] = {f.input, f.output, f.bwrapErr,   f.report, f.program,
                       f.init,  f.go,     f.startError, f.passwd, f.group};
@@ -318,6 +322,27 @@ struct ChildFds {
   char* noEnvironment[] = {nullptr};
   execve(s.bwrap.c_str(), argv.data(), noEnvironment);
   FailStart(errorFd, 4);
+}
+
+// fork(), with the child born in the v2 control group `groupFd` (clone3's
+// CLONE_INTO_CGROUP) where the kernel can: moving a running process into a
+// fresh group makes it wait for the kernel (a grace period, 15 to 25 ms when
+// test cases are apart), while one born there waits for nothing. `born`
+// says which; a kernel without it (before 5.7) gets a fork.
+pid_t ForkInto(int groupFd, bool& born) {
+  born = false;
+  if (groupFd >= 0) {
+    clone_args args{};
+    args.flags = CLONE_INTO_CGROUP;
+    args.exit_signal = SIGCHLD;
+    args.cgroup = static_cast<__u64>(groupFd);
+    const long pid = syscall(SYS_clone3, &args, sizeof args);
+    if (pid >= 0) {
+      born = true;
+      return static_cast<pid_t>(pid);
+    }
+  }
+  return fork();
 }
 
 std::string StartErrorText(int step, int error) {
@@ -618,13 +643,19 @@ bool BoxRun::SetUp(int inputFd) {
   }
 
   start_ = NowNanos();
-  pid_ = fork();
-  if (pid_ < 0) return Fail(std::string("cannot start the box: ") + std::strerror(errno));
+  const int v2 = group_.OpenV2();
+  bool bornInV2 = false;
+  pid_ = ForkInto(v2, bornInV2);
+  if (pid_ < 0) {
+    if (v2 >= 0) close(v2);
+    return Fail(std::string("cannot start the box: ") + std::strerror(errno));
+  }
   if (pid_ == 0)
-    StartBox(s_, group_,
+    StartBox(s_, group_, bornInV2,
              {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0],
               f_.start[1], f_.passwd, f_.group},
              args);
+  if (v2 >= 0) close(v2);
   for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1]}) {
     close(*fd);
     *fd = -1;

@@ -11,15 +11,11 @@ namespace tools {
 
 namespace {
 
-std::string Quoted(std::string_view bytes) {
-  std::string out;
-  AppendJsonString(out, bytes, JsonEscapes::kControls);
-  return out;
-}
+std::string Quoted(std::string_view bytes) { return RecordString(bytes); }
 
 template <typename T>
 std::string OrNull(const std::optional<T>& v) {
-  return v ? std::to_string(*v) : "null";
+  return RecordInteger(v);
 }
 
 std::string Seconds(const std::optional<int64_t>& n) { return n ? SecondsText(*n) : "null"; }
@@ -28,9 +24,9 @@ std::string Seconds(const std::optional<int64_t>& n) { return n ? SecondsText(*n
 // no compiler's.
 constexpr std::size_t kMaxRecordBytes = 4 << 20;
 
-constexpr CompileStatus kStatuses[] = {
-    CompileStatus::kOk,          CompileStatus::kCompileError, CompileStatus::kTimedOut,
-    CompileStatus::kMemoryLimit, CompileStatus::kOutputLimit,  CompileStatus::kRunnerFailure};
+constexpr CompileStatus kStatuses[] = {CompileStatus::kOk,          CompileStatus::kCompileError,
+                                       CompileStatus::kTimedOut,    CompileStatus::kMemoryLimit,
+                                       CompileStatus::kOutputLimit, CompileStatus::kRunnerFailure};
 
 std::optional<int64_t> Integer(const JsonValue& v) {
   if (v.kind != JsonValue::Kind::kNumber || v.text.empty() || v.text.size() > 18) return {};
@@ -96,9 +92,9 @@ std::string FormatCompileRecord(const CompileRecord& r) {
          ", \"cpu_s\": " + Seconds(r.cpuNanos) + ", \"wall_s\": " + Seconds(r.wallNanos) +
          ", \"max_rss_kib\": " + OrNull(r.maxRssKiB) +
          ", \"program_bytes\": " + OrNull(r.programBytes) +
-         ", \"sandbox\": " + (r.sandboxed ? "true" : "false") + ", \"message\": " +
-         Quoted(r.message) + ", \"log_cut\": " + (r.logCut ? "true" : "false") + ", \"log\": " + Quoted(r.log) +
-         "}\n";
+         ", \"sandbox\": " + (r.sandboxed ? "true" : "false") +
+         ", \"message\": " + Quoted(r.message) + ", \"log_cut\": " + (r.logCut ? "true" : "false") +
+         ", \"log\": " + Quoted(r.log) + "}\n";
 }
 
 std::optional<CompileRecord> ParseCompileRecord(std::string_view text, std::string& error) {

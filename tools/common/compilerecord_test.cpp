@@ -36,8 +36,9 @@ TEST(CompileRecord, RoundTripKeepsEveryByteOfTheLog) {
 }
 
 TEST(CompileRecord, RefusesWhatNoCompilerWrites) {
-  for (const char* text : {R"({"status": "RE"})", R"({"task": "P"})", R"({"status": "OK", "log": 3})",
-                           R"({"status": "OK", "cpu_s": "1"})", "[1]"}) {
+  for (const char* text :
+       {R"({"status": "RE"})", R"({"task": "P"})", R"({"status": "OK", "log": 3})",
+        R"({"status": "OK", "cpu_s": "1"})", "[1]"}) {
     std::string error;
     EXPECT_FALSE(ParseCompileRecord(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;

@@ -8,12 +8,12 @@
 
 namespace tools {
 
-inline constexpr int kCompilerBuilt = 0;            // every source built or up to date
-inline constexpr int kCompilerNotBuilt = 1;         // a source did not build (the contestant's)
-inline constexpr int kCompilerUsage = kExitUsage;   // bad arguments, table or verseny.dat
-inline constexpr int kCompilerFailed = 3;           // the box or a copy failed (XX)
-inline constexpr int kCompilerNoBox = 4;            // no box can be set up here
-inline constexpr int kCompilerInterrupted = 130;    // SIGINT, SIGTERM or SIGHUP
+inline constexpr int kCompilerBuilt = 0;           // every source built or up to date
+inline constexpr int kCompilerNotBuilt = 1;        // a source did not build (the contestant's)
+inline constexpr int kCompilerUsage = kExitUsage;  // bad arguments, table or verseny.dat
+inline constexpr int kCompilerFailed = 3;          // the box or a copy failed (XX)
+inline constexpr int kCompilerNoBox = 4;           // no box can be set up here
+inline constexpr int kCompilerInterrupted = 130;   // SIGINT, SIGTERM or SIGHUP
 
 struct CompilerExitCode {
   std::string_view name;

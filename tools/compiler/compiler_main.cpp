@@ -22,6 +22,7 @@
 #include "common/atomicfile.h"
 #include "common/compilerecord.h"
 #include "common/contestreader.h"
+#include "common/runrecord.h"
 #include "common/usage.h"
 #include "compiler/compiler_exit.h"
 #include "compiler/languages.h"
@@ -348,7 +349,8 @@ struct Compiler {
     if (boxReady) return true;
     if (std::optional<tools::BoxUnready> unready =
             tools::PrepareBox("compiler", o.bwrap, boxConfig, o.cgroups, lease, box)) {
-      std::cerr << "compiler: " << (unready->noLease ? "cannot take a box: " : "cannot set up the box: ")
+      std::cerr << "compiler: "
+                << (unready->noLease ? "cannot take a box: " : "cannot set up the box: ")
                 << unready->why << ".\nRun as root with bubblewrap installed.\n";
       return false;
     }
@@ -372,9 +374,8 @@ struct Compiler {
     r.task = task;
     r.source = source;
     r.language = language.name;
-    const std::vector<std::string> argv =
-        tools::CommandLine(language, std::string(kBoxSourceDir) + source,
-                           std::string(kBoxProgramDir) + task + ".exe");
+    const std::vector<std::string> argv = tools::CommandLine(
+        language, std::string(kBoxSourceDir) + source, std::string(kBoxProgramDir) + task + ".exe");
     r.command = tools::CommandText(argv);
     tools::BoxSetup b = box;
     b.program = Path(source);
@@ -408,8 +409,8 @@ struct Compiler {
       case RunEnding::kExited:
         r.exitCode = out.exitCode;
         if (out.exitCode != 0) {
-          r.status = SaysFileSizeLimit(r.log) ? CompileStatus::kOutputLimit
-                                              : CompileStatus::kCompileError;
+          r.status =
+              SaysFileSizeLimit(r.log) ? CompileStatus::kOutputLimit : CompileStatus::kCompileError;
           r.message = r.status == CompileStatus::kOutputLimit
                           ? "a file of the build passed the limit of " +
                                 std::to_string(o.maxProgram) + " bytes"
@@ -440,10 +441,10 @@ struct Compiler {
         break;
       case RunEnding::kTimedOut:
         r.status = CompileStatus::kTimedOut;
-        r.message = out.byWallGuard ? "killed at the wall-clock guard of " +
-                                          std::to_string(o.wallMillis) + " ms"
-                                    : "killed at the CPU limit of " +
-                                          std::to_string(o.cpuMillis) + " ms";
+        r.message =
+            out.byWallGuard
+                ? "killed at the wall-clock guard of " + std::to_string(o.wallMillis) + " ms"
+                : "killed at the CPU limit of " + std::to_string(o.cpuMillis) + " ms";
         break;
       case RunEnding::kMemoryLimit:
         r.status = CompileStatus::kMemoryLimit;
@@ -451,8 +452,8 @@ struct Compiler {
         break;
       case RunEnding::kOutputLimit:
         r.status = CompileStatus::kOutputLimit;
-        r.message = "a file of the build passed the limit of " + std::to_string(o.maxProgram) +
-                    " bytes";
+        r.message =
+            "a file of the build passed the limit of " + std::to_string(o.maxProgram) + " bytes";
         break;
       case RunEnding::kNotStarted:
         r.status = CompileStatus::kRunnerFailure;
@@ -481,8 +482,7 @@ struct Compiler {
         program = ScriptProgram(language.interpreter, text);
         if (static_cast<int64_t>(program.size()) > o.maxProgram) {
           r.status = CompileStatus::kOutputLimit;
-          r.message =
-              "the program is over the limit of " + std::to_string(o.maxProgram) + " bytes";
+          r.message = "the program is over the limit of " + std::to_string(o.maxProgram) + " bytes";
         }
       }
       if (fd >= 0) close(fd);
@@ -529,8 +529,8 @@ struct Compiler {
       return;
     }
     if (sourceStat.st_size > o.maxProgram) {
-      Refuse(task, source, source + " is over the limit of " + std::to_string(o.maxProgram) +
-                               " bytes");
+      Refuse(task, source,
+             source + " is over the limit of " + std::to_string(o.maxProgram) + " bytes");
       return;
     }
     auto newer = [](const timespec& a, const timespec& b) {

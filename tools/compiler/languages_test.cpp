@@ -10,17 +10,16 @@ namespace {
 
 std::filesystem::path Table(const std::string& text) {
   static int n = 0;
-  const std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("languages_test." + std::to_string(getpid()) + "." +
-                                   std::to_string(++n) + ".yaml");
+  const std::filesystem::path p =
+      std::filesystem::temp_directory_path() /
+      ("languages_test." + std::to_string(getpid()) + "." + std::to_string(++n) + ".yaml");
   std::ofstream(p) << text;
   return p;
 }
 
 TEST(LanguageTable, TheInstalledTableReadsAndEveryCommandNamesItsFiles) {
   auto read = ReadLanguageTable(std::filesystem::path(SOURCE_DIR) / "languages.yaml");
-  ASSERT_TRUE(std::holds_alternative<LanguageTable>(read))
-      << std::get<LanguageError>(read).Text();
+  ASSERT_TRUE(std::holds_alternative<LanguageTable>(read)) << std::get<LanguageError>(read).Text();
   const LanguageTable& t = std::get<LanguageTable>(read);
   ASSERT_NE(t.ForExtension("c"), nullptr);
   ASSERT_NE(t.ForExtension("cpp"), nullptr);
@@ -71,7 +70,8 @@ TEST(LanguageTable, FaultsNameTheLine) {
 TEST(LanguageTable, CommandTextQuotesWhatAShellWouldSplit) {
   EXPECT_EQ(CommandText({"/usr/bin/gcc", "-O2", "-o", "/box/A.exe"}),
             "/usr/bin/gcc -O2 -o /box/A.exe");
-  EXPECT_EQ(CommandText({"/p", "-c", "import x; y('a')", ""}), "/p -c 'import x; y('\\''a'\\'')' ''");
+  EXPECT_EQ(CommandText({"/p", "-c", "import x; y('a')", ""}),
+            "/p -c 'import x; y('\\''a'\\'')' ''");
 }
 
 }  // namespace

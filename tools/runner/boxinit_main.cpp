@@ -26,12 +26,11 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,8 +98,7 @@ void CopyResult(int report, int to, const char* name, long long max) {
       return;
     }
     if (n == 0) break;
-    const std::size_t keep =
-        static_cast<std::size_t>(std::min<long long>(n, max + 1 - copied));
+    const std::size_t keep = static_cast<std::size_t>(std::min<long long>(n, max + 1 - copied));
     for (std::size_t at = 0; at < keep;) {
       const ssize_t w = write(to, chunk + at, keep - at);
       if (w < 0 && errno == EINTR) continue;
@@ -130,8 +128,8 @@ int Descriptor(const char* text) {
 
 int main(int argc, char** argv) {
   // The command form: its fields, then the same start as a program's.
-  const bool command = argc >= 10 && std::strcmp(argv[1], "--command") == 0 &&
-                       std::strcmp(argv[8], "--") == 0;
+  const bool command =
+      argc >= 10 && std::strcmp(argv[1], "--command") == 0 && std::strcmp(argv[8], "--") == 0;
   int resultFd = -1;
   const char* resultName = nullptr;
   long long resultMax = 0;

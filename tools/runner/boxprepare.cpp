@@ -16,10 +16,12 @@ namespace {
 // strictly, said once.
 void SayWeakerLimits(const std::string& tool, const CgroupPlan& c, bool root) {
   const std::string t = tool + ": ";
-  if (!root) std::cerr << t << "not root: the box runs as your own user, not a box user of its own\n";
+  if (!root)
+    std::cerr << t << "not root: the box runs as your own user, not a box user of its own\n";
   if (!c.memory())
-    std::cerr << t << "no memory control group: memory is limited per process (address "
-                      "space), not for the whole tree, and a program over it ends as RE or SG, not ML\n";
+    std::cerr << t
+              << "no memory control group: memory is limited per process (address "
+                 "space), not for the whole tree, and a program over it ends as RE or SG, not ML\n";
   if (!c.pids())
     std::cerr << t
               << (root ? "no pids control group: processes are limited by the box "
@@ -28,9 +30,10 @@ void SayWeakerLimits(const std::string& tool, const CgroupPlan& c, bool root) {
                          "process count (RLIMIT_NPROC), those you run already plus the limit, "
                          "so only roughly\n");
   if (!c.cpu())
-    std::cerr << t << "no CPU accounting control group: CPU time is limited per process "
-                      "in whole seconds, and counted once the program has ended, for every process of "
-                      "its box\n";
+    std::cerr << t
+              << "no CPU accounting control group: CPU time is limited per process "
+                 "in whole seconds, and counted once the program has ended, for every process of "
+                 "its box\n";
 }
 
 }  // namespace
@@ -74,8 +77,8 @@ std::string FindBoxinit() {
 }
 
 std::optional<BoxUnready> PrepareBox(const std::string& tool, const std::string& bwrap,
-                                     const BoxConfig& config, CgroupChoice choice,
-                                     BoxLease& lease, BoxSetup& box) {
+                                     const BoxConfig& config, CgroupChoice choice, BoxLease& lease,
+                                     BoxSetup& box) {
   const bool root = geteuid() == 0;
   box.bwrap = FindBwrap(bwrap);
   box.boxinit = FindBoxinit();

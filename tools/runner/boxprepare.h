@@ -32,7 +32,7 @@ struct BoxUnready {
 // on standard error, after "TOOL: ", which limits this machine keeps less
 // strictly. nullopt when the box can be used.
 std::optional<BoxUnready> PrepareBox(const std::string& tool, const std::string& bwrap,
-                                     const BoxConfig& config, CgroupChoice choice,
-                                     BoxLease& lease, BoxSetup& box);
+                                     const BoxConfig& config, CgroupChoice choice, BoxLease& lease,
+                                     BoxSetup& box);
 
 }  // namespace tools

@@ -349,10 +349,10 @@ bool Drain(int fd, std::string& into, std::size_t max) {
 struct InitReport {
   bool ready = false;
   bool started = false;
-  std::optional<int> status;         // the program's wait status
-  std::optional<int> execError;      // errno of its failed exec
-  std::optional<int> setupError;     // errno of a failure of boxinit itself
-  std::optional<int64_t> cpuMicros;  // of the processes boxinit reaped
+  std::optional<int> status;           // the program's wait status
+  std::optional<int> execError;        // errno of its failed exec
+  std::optional<int> setupError;       // errno of a failure of boxinit itself
+  std::optional<int64_t> cpuMicros;    // of the processes boxinit reaped
   std::optional<int64_t> resultBytes;  // a command's result, copied out
   std::optional<int> resultError;
 };
@@ -504,9 +504,7 @@ class BoxRun {
   void Watch();
   void Account();
   const RunOutcome& outcome() const { return outcome_; }
-  CommandResult commandResult() const {
-    return {init_.resultBytes, init_.resultError, outputCut_};
-  }
+  CommandResult commandResult() const { return {init_.resultBytes, init_.resultError, outputCut_}; }
 
  private:
   // The runner's side of the descriptors of StartBox's ChildFds, -1 once closed.
@@ -610,8 +608,8 @@ bool BoxRun::SetUp(int inputFd) {
   struct stat programStat {};
   // A command's input is a contestant's file: a link planted in its place
   // is not followed, nor is a FIFO waited for.
-  f_.program = open(s_.program.c_str(),
-                    O_RDONLY | O_CLOEXEC | (s_.command ? O_NOFOLLOW | O_NONBLOCK : 0));
+  f_.program =
+      open(s_.program.c_str(), O_RDONLY | O_CLOEXEC | (s_.command ? O_NOFOLLOW | O_NONBLOCK : 0));
   f_.init = open(s_.boxinit.c_str(), O_RDONLY | O_CLOEXEC);
   if (f_.program < 0 || f_.init < 0 || fstat(f_.program, &programStat) != 0)
     return Fail(std::string("cannot open ") + (f_.program < 0 ? s_.program : s_.boxinit) + ": " +

@@ -63,6 +63,7 @@ struct Options {
   int64_t maxLog = kDefaultMaxLog;
   int64_t scratch = kDefaultScratch;
   bool force = false;
+  bool listLanguages = false;
   tools::CgroupChoice cgroups = tools::CgroupChoice::kAuto;
   std::string bwrap;
   std::string boxConfig;
@@ -71,7 +72,8 @@ struct Options {
 };
 
 void Usage(std::ostream& out) {
-  out << "usage: compiler [OPTIONS] CONTESTDIR CONTESTANTDIR\n"
+  out << "usage: grading compile [OPTIONS] CONTESTDIR CONTESTANTDIR\n"
+         "       grading compile [--languages FILE] --list-languages CONTESTDIR\n"
          "\n"
          "For every task of CONTESTDIR/verseny.dat, builds CONTESTANTDIR/TASK.exe from the\n"
          "source TASK.EXT whose extension is in the language table, when TASK.exe is missing\n"
@@ -84,6 +86,7 @@ void Usage(std::ostream& out) {
          "  --languages FILE   the language table (default: grading.yaml's languages:,\n"
          "                     else the installed languages.yaml)\n"
          "  --force            build even where TASK.exe is newer than its source\n"
+         "  --list-languages   show the language table the contest would use, and end\n"
          "Limits of each compiler run (a value after \"=\" or as the next argument;\n"
          "BYTES may end in K, M or G):\n"
          "  --cpu-ms=N         CPU time of the compiler's processes (default 30000)\n"
@@ -154,6 +157,14 @@ std::optional<Options> Parse(int argc, char** argv, bool& help, bool& codes, std
       o.force = true;
       continue;
     }
+    if (arg == "--list-languages") {
+      o.listLanguages = true;
+      continue;
+    }
+    if (arg == "--") {
+      operands.insert(operands.end(), argv + i + 1, argv + argc);
+      break;
+    }
     const auto limit = std::find_if(std::begin(bounded), std::end(bounded),
                                     [&](const Bounded& b) { return name == b.name; });
     if (limit != std::end(bounded)) {
@@ -200,7 +211,12 @@ std::optional<Options> Parse(int argc, char** argv, bool& help, bool& codes, std
     }
     operands.push_back(arg);
   }
-  if (operands.size() != 2) {
+  if (o.listLanguages && operands.size() == 1) operands.emplace_back();
+  if (operands.size() != 2 || (o.listLanguages && !operands[1].empty())) {
+    if (o.listLanguages) {
+      why = operands.empty() ? "no CONTESTDIR given" : "--list-languages takes CONTESTDIR alone";
+      return std::nullopt;
+    }
     why = operands.empty()       ? "no CONTESTDIR given"
           : operands.size() == 1 ? "no CONTESTANTDIR given"
                                  : "one CONTESTDIR and one CONTESTANTDIR only";
@@ -622,6 +638,20 @@ int main(int argc, char** argv) {
     return tools::kCompilerUsage;
   }
 
+  const tools::LanguageTable& languages = std::get<tools::LanguageTable>(table);
+  if (o.listLanguages) {
+    std::cout << languages.file.string() << ":\n";
+    for (const tools::Language& l : languages.languages) {
+      std::string extensions;
+      for (const std::string& e : l.extensions) extensions += (extensions.empty() ? "." : " .") + e;
+      std::cout << "  " << l.name << " (" << extensions << "): "
+                << tools::CommandText(tools::CommandLine(
+                       l, std::string(kBoxSourceDir) + "TASK." + l.extensions[0],
+                       std::string(kBoxProgramDir) + "TASK.exe"))
+                << (l.run == tools::RunKind::kScript ? "; run by " + l.interpreter : "") << "\n";
+    }
+    return 0;
+  }
   std::optional<std::vector<std::string>> names = DirectoryNames(o.contestantDir);
   if (!names) {
     std::cerr << "compiler: cannot read the directory " << o.contestantDir << ": "
@@ -629,7 +659,7 @@ int main(int argc, char** argv) {
     return tools::kCompilerUsage;
   }
   tools::InstallStopHandlers();
-  Compiler c{o, std::get<tools::LanguageTable>(table), {}, false, {}, *boxConfig};
+  Compiler c{o, languages, {}, false, {}, *boxConfig};
   for (std::size_t i = 0; i < contest.entries.size(); ++i) {
     c.Task(static_cast<int>(i), contest.entries[i].name, *names);
     if (c.exitCode == tools::kCompilerNoBox) return tools::kCompilerNoBox;

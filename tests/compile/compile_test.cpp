@@ -38,8 +38,7 @@ std::optional<std::string> WhyNoBox() {
   if (std::optional<std::string> why = blackbox::WhyNoRunnerBox(kRunner))
     return "the runner cannot set up a box on this machine:\n" + *why;
   for (const char* tool : {"/usr/bin/gcc", "/usr/bin/g++", "/usr/bin/python3"})
-    if (access(tool, X_OK) != 0)
-      return std::string(tool) + " is not installed (see .ci/packages)";
+    if (access(tool, X_OK) != 0) return std::string(tool) + " is not installed (see .ci/packages)";
   return std::nullopt;
 }
 
@@ -54,8 +53,7 @@ int BoxProcesses() {
   for (const auto& e : fs::directory_iterator("/proc")) {
     struct stat st {};
     const std::string pid = e.path().filename();
-    if (pid.empty() || pid[0] < '0' || pid[0] > '9' || stat(e.path().c_str(), &st) != 0)
-      continue;
+    if (pid.empty() || pid[0] < '0' || pid[0] > '9' || stat(e.path().c_str(), &st) != 0) continue;
     if (st.st_uid >= kFirstUid && st.st_uid < kFirstUid + 2) ++n;
   }
   return n;
@@ -81,25 +79,23 @@ struct Contest {
       WriteFile(contest / (t + ".be1"), "9 4 16\r\n");
     }
     WriteFile(contest / "verseny.dat", dat);
-    WriteFile(tmp / "box.conf",
-              "first_uid = " + std::to_string(kFirstUid) + "\nboxes = 2\nlock_dir = " +
-                  (tmp / "locks").string() + "\n");
+    WriteFile(tmp / "box.conf", "first_uid = " + std::to_string(kFirstUid) +
+                                    "\nboxes = 2\nlock_dir = " + (tmp / "locks").string() + "\n");
   }
   void Source(const std::string& name, const std::string& from) {
     fs::copy_file(kSources / from, contestant / name, fs::copy_options::overwrite_existing);
   }
   blackbox::RunResult Compile(std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--box-config", (tmp / "box.conf").string(),
-                                   contest.string(), contestant.string()});
-    return blackbox::Run(kCompiler, {.cwd = tmp.path(),
-                                     .args = options,
-                                     .env = {{"TMPDIR", scratch.string()}}});
+    options.insert(options.end(), {"--box-config", (tmp / "box.conf").string(), contest.string(),
+                                   contestant.string()});
+    return blackbox::Run(
+        kCompiler, {.cwd = tmp.path(), .args = options, .env = {{"TMPDIR", scratch.string()}}});
   }
   tools::CompileRecord Record(const std::string& task) const {
     std::string error;
     bool present = false;
-    std::optional<tools::CompileRecord> r = tools::ReadCompileRecord(
-        (contestant / (task + ".compile")).string(), present, error);
+    std::optional<tools::CompileRecord> r =
+        tools::ReadCompileRecord((contestant / (task + ".compile")).string(), present, error);
     EXPECT_TRUE(r) << task << ": " << (present ? error : "no record");
     return r.value_or(tools::CompileRecord{});
   }
@@ -151,10 +147,10 @@ TEST(Compile, EachLanguageBuildsAProgramThatRunsInTheRunnersBox) {
     EXPECT_EQ(rec.exitCode, 0);
     EXPECT_TRUE(rec.cpuNanos);
     EXPECT_EQ(rec.programBytes, fs::file_size(c.contestant / (std::string(k.task) + ".exe")));
-    blackbox::RunResult run =
-        blackbox::Run(kRunner, {.cwd = c.tmp.path(),
-                                .args = {"--box-config", (c.tmp / "box.conf").string(), "contest",
-                                         k.task, "anna"}});
+    blackbox::RunResult run = blackbox::Run(
+        kRunner,
+        {.cwd = c.tmp.path(),
+         .args = {"--box-config", (c.tmp / "box.conf").string(), "contest", k.task, "anna"}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(ReadFile(c.contestant / (std::string(k.task) + ".ki1")), k.output) << run.out;
   }
@@ -167,7 +163,8 @@ TEST(Compile, ASyntaxErrorIsCEWithTheCompilersMessageAndLeavesNoProgram) {
   Contest c({"P", "Q"});
   // A stale program of an earlier, older source must not pass for this one's.
   WriteFile(c.contestant / "P.exe", "#!/bin/sh\necho stale\n");
-  fs::last_write_time(c.contestant / "P.exe", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::last_write_time(c.contestant / "P.exe",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
   c.Source("P.c", "syntax_error.c");
   WriteFile(c.contestant / "Q.py", "def f(:\n    pass\n");
   blackbox::RunResult r = c.Compile();
@@ -175,7 +172,8 @@ TEST(Compile, ASyntaxErrorIsCEWithTheCompilersMessageAndLeavesNoProgram) {
   const tools::CompileRecord p = c.Record("P");
   EXPECT_EQ(p.status, tools::CompileStatus::kCompileError);
   EXPECT_EQ(p.exitCode, 1);
-  EXPECT_NE(p.log.find("/src/P.c:2:11: error: expected ';' before '}' token"), std::string::npos) << p.log;
+  EXPECT_NE(p.log.find("/src/P.c:2:11: error: expected ';' before '}' token"), std::string::npos)
+      << p.log;
   EXPECT_FALSE(c.HasProgram("P"));
   const tools::CompileRecord q = c.Record("Q");
   EXPECT_EQ(q.status, tools::CompileStatus::kCompileError);
@@ -217,8 +215,8 @@ TEST(Compile, ASourceThatNeverEndsOrGrowsEndsAtALimit) {
   c.Source("BOMB.cpp", "template_bomb.cpp");
   c.Source("HUGE.c", "huge_array.c");
   const auto start = std::chrono::steady_clock::now();
-  blackbox::RunResult r = c.Compile({"--cpu-ms=2000", "--wall-ms=6000", "--memory=192M",
-                                     "--max-program=8M", "--scratch=64M"});
+  blackbox::RunResult r = c.Compile(
+      {"--cpu-ms=2000", "--wall-ms=6000", "--memory=192M", "--max-program=8M", "--scratch=64M"});
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.exitCode, tools::kCompilerNotBuilt) << r.out;
   // Each ends by 2 s of CPU or 6 s of wall clock at most.
@@ -243,8 +241,8 @@ TEST(Compile, ASourceThatNeverEndsOrGrowsEndsAtALimit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(BoxProcesses(), 0);
   EXPECT_TRUE(fs::is_empty(c.scratch));
-  EXPECT_EQ(Names(c.contest),
-            (std::set<std::string>{"verseny.dat", "ZERO.be1", "RANDOM.be1", "BOMB.be1", "HUGE.be1"}));
+  EXPECT_EQ(Names(c.contest), (std::set<std::string>{"verseny.dat", "ZERO.be1", "RANDOM.be1",
+                                                     "BOMB.be1", "HUGE.be1"}));
   EXPECT_EQ(Names(c.contestant),
             (std::set<std::string>{"ZERO.c", "RANDOM.c", "BOMB.cpp", "HUGE.c", "ZERO.compile",
                                    "RANDOM.compile", "BOMB.compile", "HUGE.compile"}));

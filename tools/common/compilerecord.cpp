@@ -146,10 +146,11 @@ std::optional<CompileRecord> ParseCompileRecord(std::string_view text, std::stri
       fits = string(r.log);
     } else if (key == "status") {
       std::string code;
-      std::optional<CompileStatus> s;
-      fits = string(code) && (s = CompileStatusFromCode(code)).has_value();
-      if (s) r.status = *s;
-      hasStatus = fits;
+      fits = string(code);
+      const std::optional<CompileStatus> known = CompileStatusFromCode(code);
+      if (fits && !known) break;
+      if (known) r.status = *known;
+      hasStatus = known.has_value();
     } else if (key == "exitcode") {
       fits = integer(r.exitCode);
     } else if (key == "signal") {

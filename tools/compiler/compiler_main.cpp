@@ -645,9 +645,9 @@ int main(int argc, char** argv) {
       std::string extensions;
       for (const std::string& e : l.extensions) extensions += (extensions.empty() ? "." : " .") + e;
       std::cout << "  " << l.name << " (" << extensions << "): "
-                << tools::CommandText(tools::CommandLine(
-                       l, std::string(kBoxSourceDir) + "TASK." + l.extensions[0],
-                       std::string(kBoxProgramDir) + "TASK.exe"))
+                << tools::CommandText(
+                       tools::CommandLine(l, std::string(kBoxSourceDir) + "TASK." + l.extensions[0],
+                                          std::string(kBoxProgramDir) + "TASK.exe"))
                 << (l.run == tools::RunKind::kScript ? "; run by " + l.interpreter : "") << "\n";
     }
     return 0;

@@ -47,6 +47,7 @@ struct Words {
   std::string_view byteOrder;
   // What each run status means, in RunStatus's order: OK RE SG TO ML OL XX.
   std::array<std::string_view, 7> runs;
+  std::string_view notBuilt;  // before a compile record's status and message
 };
 
 constexpr Words kEnglish = {"en",
@@ -73,7 +74,8 @@ constexpr Words kEnglish = {"en",
                             " collation",
                             "byte order",
                             {"ran to its end", "runtime error", "ended by a signal", "time limit",
-                             "memory limit", "output limit", "not run: the runner's own fault"}};
+                             "memory limit", "output limit", "not run: the runner's own fault"},
+                            "Not built from its source:"};
 
 constexpr Words kHungarian = {
     "hu",
@@ -100,7 +102,8 @@ constexpr Words kHungarian = {
     " rendezés szerint",
     "bájtsorrend szerint",
     {"végigfutott", "futási hiba", "jelzés állította le", "időtúllépés", "memóriakorlát",
-     "kimeneti korlát", "nem futott: a futtató saját hibája"}};
+     "kimeneti korlát", "nem futott: a futtató saját hibája"},
+    "Nem fordult le a forrásából:"};
 
 const Words& WordsOf(PageLanguage language) {
   return language == PageLanguage::kEnglish ? kEnglish : kHungarian;
@@ -365,8 +368,9 @@ void WriteStandingsCsv(const Standings& st, Sink& sink) {
 
 void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
   std::string& out = sink.text();
-  CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
-               "earned", "message", "message_guessed", "seconds", "run_status"});
+  CsvRow(out,
+         {"contestant", "task", "task_state", "test", "suffix", "criterion", "points", "earned",
+          "message", "message_guessed", "seconds", "run_status", "compile_status", "compile_log"});
   // A row per test case and criterion: written field by field, since a large
   // contest has millions of them.
   auto field = [&out](std::string_view s) {
@@ -385,6 +389,9 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
       task += ',';
       task += TaskStateName(o.state);
       task += ',';
+      // The task's compile status on each of its rows, the log on its first.
+      const std::string compileStatus = o.compile ? CompileStatusCode(o.compile->status) : "";
+      std::string compileLog = o.compile ? LogExcerpt(*o.compile) : "";
       for (int j = 0; j < t.tests; ++j) {
         const std::optional<RunRecord>& run = RunOf(o, j);
         std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
@@ -404,7 +411,10 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
           } else {
             out += ",,,,";
           }
-          CsvField(out, run ? run->status : "");
+          field(run ? run->status : "");
+          field(compileStatus);
+          CsvField(out, compileLog);
+          compileLog.clear();
           out += "\r\n";
         }
       }
@@ -492,6 +502,20 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
       JsonStringField(out, "reason", o.reason);
       out += ',';
       JsonBoolField(out, "run_record", o.runs.present);
+      if (o.compile) {
+        const CompileRecord& r = *o.compile;
+        out += ",\"compile\":{";
+        JsonStringField(out, "status", CompileStatusCode(r.status));
+        out += ',';
+        JsonStringField(out, "language", DisplayName(r.language));
+        out += ',';
+        JsonStringField(out, "source", DisplayName(r.source));
+        out += ',';
+        JsonStringField(out, "message", DisplayName(r.message));
+        out += ',';
+        JsonStringField(out, "log", LogExcerpt(r));
+        out += '}';
+      }
       out += ",\"tests\":[";
       for (int j = 0; j < t.tests; ++j) {
         if (j > 0) out += ',';
@@ -563,6 +587,9 @@ th{white-space:nowrap}th[data-sort]{cursor:pointer}
 .time,.run{font-size:.85em}
 .guessed{border-bottom:1px dotted #000}
 .problems li{margin:.2em 0}
+details.compile{margin:.3em 0}details.compile summary{cursor:pointer;color:#a00}
+details.compile pre{font-size:.8em;background:#f4f4f4;padding:.4em;overflow-x:auto;white-space:pre}
+@media print{details.compile pre{white-space:pre-wrap}}
 section{page-break-inside:avoid}
 @media (max-width:40em){body{margin:.5em}h1{font-size:1.5em}}
 @media print{body{margin:0;font-size:9pt}th[data-sort]{cursor:auto}.wide{overflow:visible}
@@ -793,6 +820,14 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
       out += "<h3>";
       Html(out, t.shown.utf8);
       out += ": " + HtmlText(TaskCell(o, w)) + " / " + std::to_string(t.max) + "</h3>\n";
+      // A program that was not built: why, its log folded under the task.
+      if (o.compile && o.compile->status != CompileStatus::kOk) {
+        out += "<details class=\"compile\"><summary><span class=\"sign\">\xE2\x9C\x97</span> ";
+        Html(out, std::string(w.notBuilt) + " " + CompileNote(*o.compile));
+        out += "</summary><pre>";
+        Html(out, LogExcerpt(*o.compile));
+        out += "</pre></details>\n";
+      }
       TaskGrid(out, st, t, o, w);
     }
     out += "</section>\n";

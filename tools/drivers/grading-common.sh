@@ -324,8 +324,7 @@ grade_contestant() {
         ;;
       "$COMPILER_EXIT_INTERRUPTED")
         contestant_failed "interrupted while compiling"
-        exec 3>&-
-        [ -z "$capture" ] || rm -f -- "$capture"
+        close_capture
         return 1
         ;;
       *) contestant_failed "the compiler ended with exit code $rc (its message above)" ;;
@@ -349,8 +348,7 @@ grade_contestant() {
           ;;
         "$RUNNER_EXIT_INTERRUPTED")
           contestant_failed "interrupted while running $task"
-          exec 3>&-
-          [ -z "$capture" ] || rm -f -- "$capture"
+          close_capture
           return 1
           ;;
         *) contestant_failed "the runner ended with exit code $rc for $task (its message above)" ;;
@@ -380,14 +378,19 @@ grade_contestant() {
   if [ "$rc" -eq 0 ] && [ ! -f EREDMENY.TXT ]; then
     contestant_failed "summary wrote no EREDMENY.TXT (a grade file is missing: see its screen output)"
   fi
-  exec 3>&-
-  [ -z "$capture" ] || rm -f -- "$capture"
+  close_capture
   return "$failed"
 }
 
 # The helpers below work on grade_contestant's locals (label, failed,
 # screen, capture, contest, contestant), which bash lets the functions it
 # calls see.
+
+# The screen file or capture closed, the capture removed.
+close_capture() {
+  exec 3>&-
+  [ -z "$capture" ] || rm -f -- "$capture"
+}
 
 # What went wrong for the contestant, on standard error; marks it failed.
 contestant_failed() {

@@ -294,4 +294,51 @@ TEST(Compile, WhatIsBuiltWhen) {
   EXPECT_NE(fs::last_write_time(c.contestant / "NEW.exe"), built);
 }
 
+// The drivers: grading compile on the job pool, and grade-all --compile
+// before --run, on the example's contest; a bad table stops them first.
+TEST(Compile, TheDriversBuildEveryContestantAndTheStandingsTellWhy) {
+  SKIP_WITHOUT_BOX();
+  TempDir tmp;
+  fs::copy(fs::path(EXAMPLES_DIR) / "contest", tmp / "contest", fs::copy_options::recursive);
+  for (const char* name : {"x", "y"}) fs::create_directories(tmp / name);
+  fs::copy_file(kSources / "syntax_error.c", tmp / "x/POLC.c");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "contestants/gabor/VASAR.py", tmp / "x/VASAR.py");
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "contestants/gabor/POLC.py", tmp / "y/POLC.py");
+  WriteFile(tmp / "bad.yaml", "languages:\n  - name: C\n");
+  const std::string grading = std::string(DRIVERS_DIR) + "/grading";
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" 2>&1", grading});
+    return blackbox::Run("/bin/bash", {.cwd = tmp.path(), .args = args});
+  };
+  blackbox::RunResult bad = run({"compile", "--languages", "bad.yaml", "contest", "x"});
+  EXPECT_EQ(bad.exitCode, 2) << bad.out;
+  EXPECT_NE(bad.out.find("bad.yaml:2: language C has no extensions"), std::string::npos) << bad.out;
+  EXPECT_FALSE(fs::exists(tmp / "x/POLC.compile"));
+
+  blackbox::RunResult c = run({"compile", "-j", "2", "contest", "x", "y"});
+  EXPECT_EQ(c.exitCode, 1) << c.out;
+  EXPECT_NE(c.out.find("POLC: C CE: the compiler ended with exit code 1"), std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("compile: 2 contestants: 1 with every source built or up to date, 1 with "
+                       "a source that did not build"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("  x: a source did not build\n"), std::string::npos) << c.out;
+  EXPECT_TRUE(fs::exists(tmp / "y/POLC.exe"));
+
+  fs::remove(tmp / "y/POLC.exe");
+  blackbox::RunResult g = run({"grade-all", "-j", "2", "--compile", "--run", "--install",
+                               std::string(BIN_DIR) + "/checker", "--tools", TOOLS_DIR, "--bin",
+                               BIN_DIR, "--standings", "results", "contest", "x", "y"});
+  EXPECT_EQ(g.exitCode, 0) << g.out;
+  EXPECT_NE(g.out.find("y: compile\nPOLC: Python 3 OK"), std::string::npos) << g.out;
+  EXPECT_NE(ReadFile(tmp / "x/POLC.grd").value_or("").find("nincs EXE"), std::string::npos);
+  const std::string standings = ReadFile(tmp / "results/standings.txt").value_or("");
+  EXPECT_NE(standings.find("  x: POLC: not built, CE: the compiler ended with exit code 1\n"),
+            std::string::npos)
+      << standings;
+  EXPECT_NE(standings.find("   1  y             36      0     36   66\n"), std::string::npos)
+      << standings;
+}
+
 }  // namespace

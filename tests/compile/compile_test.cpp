@@ -158,6 +158,25 @@ TEST(Compile, EachLanguageBuildsAProgramThatRunsInTheRunnersBox) {
   EXPECT_EQ(ReadFile(c.contestant / "PY.exe")->substr(0, 19), "#!/usr/bin/python3\n");
 }
 
+// A jury adds a language by an entry: here a shell whose check (sh -n)
+// writes nothing, its program the script itself.
+TEST(Compile, AJuryAddsALanguageByAnEntryOfTheTable) {
+  SKIP_WITHOUT_BOX();
+  Contest c({"GOOD", "BAD"});
+  WriteFile(c.tmp / "sh.yaml",
+            "languages:\n  - name: shell\n    extensions: [sh]\n    compile: [/bin/sh, -n, "
+            "\"{source}\"]\n    run: script /bin/sh\n");
+  WriteFile(c.contestant / "GOOD.sh", "#!/bin/bash\nread a b c\necho $((a + b + c))\n");
+  WriteFile(c.contestant / "BAD.sh", "if then\n");
+  blackbox::RunResult r = c.Compile({"--languages", (c.tmp / "sh.yaml").string()});
+  EXPECT_EQ(r.exitCode, tools::kCompilerNotBuilt) << r.out;
+  EXPECT_EQ(c.Record("GOOD").status, tools::CompileStatus::kOk);
+  EXPECT_EQ(ReadFile(c.contestant / "GOOD.exe"), "#!/bin/sh\nread a b c\necho $((a + b + c))\n");
+  EXPECT_EQ(c.Record("BAD").status, tools::CompileStatus::kCompileError);
+  EXPECT_NE(c.Record("BAD").log.find("/src/BAD.sh: 1: Syntax error"), std::string::npos)
+      << c.Record("BAD").log;
+}
+
 TEST(Compile, ASyntaxErrorIsCEWithTheCompilersMessageAndLeavesNoProgram) {
   SKIP_WITHOUT_BOX();
   Contest c({"P", "Q"});

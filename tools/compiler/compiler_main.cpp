@@ -431,6 +431,9 @@ struct Compiler {
                           ? "a file of the build passed the limit of " +
                                 std::to_string(o.maxProgram) + " bytes"
                           : "the compiler ended with exit code " + std::to_string(out.exitCode);
+        } else if (language.run == tools::RunKind::kScript) {
+          // A script's check writes no program of its own that counts.
+          r.status = CompileStatus::kOk;
         } else if (!got.bytes) {
           r.status = CompileStatus::kCompileError;
           r.message = "the compiler wrote no program (" +
@@ -438,13 +441,9 @@ struct Compiler {
         } else if (*got.bytes > o.maxProgram) {
           r.status = CompileStatus::kOutputLimit;
           r.message = "the program is over the limit of " + std::to_string(o.maxProgram) + " bytes";
-        } else if (language.run == tools::RunKind::kProgram) {
-          if (!ReadBack(result, o.maxProgram, program)) {
-            r.status = CompileStatus::kRunnerFailure;
-            r.message = std::string("cannot read back the program: ") + std::strerror(errno);
-          } else {
-            r.status = CompileStatus::kOk;
-          }
+        } else if (!ReadBack(result, o.maxProgram, program)) {
+          r.status = CompileStatus::kRunnerFailure;
+          r.message = std::string("cannot read back the program: ") + std::strerror(errno);
         } else {
           r.status = CompileStatus::kOk;
         }

@@ -158,18 +158,21 @@ TEST(Compile, EachLanguageBuildsAProgramThatRunsInTheRunnersBox) {
   EXPECT_EQ(ReadFile(c.contestant / "PY.exe")->substr(0, 19), "#!/usr/bin/python3\n");
 }
 
-// A jury adds a language by an entry: here a shell whose check (sh -n)
-// writes nothing, its program the script itself.
+// A jury adds a language by an entry of the contest's own table (named in
+// its grading.yaml): here a shell whose check (sh -n) writes nothing, its
+// program the script itself.
 TEST(Compile, AJuryAddsALanguageByAnEntryOfTheTable) {
   SKIP_WITHOUT_BOX();
   Contest c({"GOOD", "BAD"});
-  WriteFile(c.tmp / "sh.yaml",
+  WriteFile(c.contest / "grading.yaml", "languages: sh.yaml\n");
+  WriteFile(c.contest / "sh.yaml",
             "languages:\n  - name: shell\n    extensions: [sh]\n    compile: [/bin/sh, -n, "
             "\"{source}\"]\n    run: script /bin/sh\n");
   WriteFile(c.contestant / "GOOD.sh", "#!/bin/bash\nread a b c\necho $((a + b + c))\n");
   WriteFile(c.contestant / "BAD.sh", "if then\n");
-  blackbox::RunResult r = c.Compile({"--languages", (c.tmp / "sh.yaml").string()});
+  blackbox::RunResult r = c.Compile();
   EXPECT_EQ(r.exitCode, tools::kCompilerNotBuilt) << r.out;
+  EXPECT_EQ(c.Record("GOOD").language, "shell");
   EXPECT_EQ(c.Record("GOOD").status, tools::CompileStatus::kOk);
   EXPECT_EQ(ReadFile(c.contestant / "GOOD.exe"), "#!/bin/sh\nread a b c\necho $((a + b + c))\n");
   EXPECT_EQ(c.Record("BAD").status, tools::CompileStatus::kCompileError);

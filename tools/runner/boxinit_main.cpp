@@ -148,8 +148,10 @@ int main(int argc, char** argv) {
   }
   if (argc != 4 && argc != 5) {
     std::fputs(
-        "usage: boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE] (started by the runner inside its "
-        "box)\n",
+        "usage: boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE]\n"
+        "       boxinit --command REPORTFD GOFD RESULTFD RESULT MAXBYTES ADDRESSSPACE|- -- "
+        "ARGV...\n"
+        "(started by the runner or the compiler inside its box)\n",
         stderr);
     return 2;
   }

@@ -20,8 +20,8 @@ std::string OrNull(const std::optional<T>& v) {
 
 std::string Seconds(const std::optional<int64_t>& n) { return n ? SecondsText(*n) : "null"; }
 
-// A record is one line of a few fields and a bounded log: a larger file is
-// no compiler's.
+// A record is one line of a few fields and a log of at most 512 KiB, each
+// byte at most six when escaped: a larger file is no compiler's.
 constexpr std::size_t kMaxRecordBytes = 4 << 20;
 
 constexpr CompileStatus kStatuses[] = {CompileStatus::kOk,          CompileStatus::kCompileError,

@@ -46,6 +46,8 @@ constexpr int64_t kDefaultMemory = 1024 * kMiB;
 constexpr int64_t kDefaultProcesses = 64;
 constexpr int64_t kDefaultMaxProgram = 64 * kMiB;
 constexpr int64_t kDefaultMaxLog = 64 * 1024;
+// Escaped, a log of this many bytes still fits a record the readers take.
+constexpr int64_t kMaxLog = 512 * 1024;
 constexpr int64_t kDefaultScratch = 256 * kMiB;
 constexpr int64_t kOpenFiles = 256;
 
@@ -94,7 +96,8 @@ void Usage(std::ostream& out) {
          "  --memory=BYTES     memory of its processes and its files (default 1G)\n"
          "  --processes=N      processes and threads (default 64)\n"
          "  --max-program=BYTES the program, and each file the compiler writes (default 64M)\n"
-         "  --max-log=BYTES    the log kept of what it says (default 64K; the rest is dropped)\n"
+         "  --max-log=BYTES    the log kept of what it says (default 64K, at most 512K; the\n"
+         "                     rest is dropped)\n"
          "  --scratch=BYTES    its scratch directory (default 256M)\n"
          "Box options, as the runner's: --cgroups=auto|v1|v2|none, --bwrap=PATH,\n"
          "--box-config=FILE.\n"
@@ -142,7 +145,7 @@ std::optional<Options> Parse(int argc, char** argv, bool& help, bool& codes, std
         {"--memory", &o.memory, settings::kMinMemory, settings::kMaxMemory, true},
         {"--processes", &o.processes, 1, 100'000, false},
         {"--max-program", &o.maxProgram, 1, int64_t{1} << 40, true},
-        {"--max-log", &o.maxLog, 0, int64_t{1} << 30, true},
+        {"--max-log", &o.maxLog, 0, kMaxLog, true},
         {"--scratch", &o.scratch, 4096, int64_t{1} << 40, true},
     };
     if (arg == "--help" || arg == "-h") {

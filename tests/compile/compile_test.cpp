@@ -231,14 +231,17 @@ TEST(Compile, AnIncludeReachesNoHostFileAndNoFileBesideTheSource) {
 TEST(Compile, ASourceThatNeverEndsOrGrowsEndsAtALimit) {
   SKIP_WITHOUT_BOX();
   ASSERT_NO_FATAL_FAILURE(ExpectBoxTookEffect());
-  Contest c({"ZERO", "RANDOM", "BOMB", "HUGE"});
+  Contest c({"ZERO", "RANDOM", "BOMB", "HUGE", "LOUD"});
+  std::string loud;
+  for (int i = 0; i < 2000; ++i) loud += "int x" + std::to_string(i) + " = ;\n";
+  WriteFile(c.contestant / "LOUD.c", loud);
   c.Source("ZERO.c", "include_zero.c");
   c.Source("RANDOM.c", "include_urandom.c");
   c.Source("BOMB.cpp", "template_bomb.cpp");
   c.Source("HUGE.c", "huge_array.c");
   const auto start = std::chrono::steady_clock::now();
-  blackbox::RunResult r = c.Compile(
-      {"--cpu-ms=2000", "--wall-ms=6000", "--memory=192M", "--max-program=8M", "--scratch=64M"});
+  blackbox::RunResult r = c.Compile({"--cpu-ms=2000", "--wall-ms=6000", "--memory=192M",
+                                     "--max-program=8M", "--scratch=64M", "--max-log=4K"});
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.exitCode, tools::kCompilerNotBuilt) << r.out;
   // Each ends by 2 s of CPU or 6 s of wall clock at most.
@@ -258,16 +261,23 @@ TEST(Compile, ASourceThatNeverEndsOrGrowsEndsAtALimit) {
         << rec.log;
     EXPECT_FALSE(c.HasProgram(k.task));
   }
+  // A log past its limit is cut, the compiler let finish.
+  const tools::CompileRecord loudRecord = c.Record("LOUD");
+  EXPECT_EQ(loudRecord.status, tools::CompileStatus::kCompileError) << loudRecord.message;
+  EXPECT_EQ(loudRecord.log.size(), 4096u);
+  EXPECT_TRUE(loudRecord.logCut);
+  EXPECT_EQ(loudRecord.log.substr(0, 15), "/src/LOUD.c:1:1");
   // Nothing of the boxes is left, and nothing was written but the records.
   for (int i = 0; i < 200 && BoxProcesses() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(BoxProcesses(), 0);
   EXPECT_TRUE(fs::is_empty(c.scratch));
   EXPECT_EQ(Names(c.contest), (std::set<std::string>{"verseny.dat", "ZERO.be1", "RANDOM.be1",
-                                                     "BOMB.be1", "HUGE.be1"}));
+                                                     "BOMB.be1", "HUGE.be1", "LOUD.be1"}));
   EXPECT_EQ(Names(c.contestant),
             (std::set<std::string>{"ZERO.c", "RANDOM.c", "BOMB.cpp", "HUGE.c", "ZERO.compile",
-                                   "RANDOM.compile", "BOMB.compile", "HUGE.compile"}));
+                                   "RANDOM.compile", "BOMB.compile", "HUGE.compile", "LOUD.c",
+                                   "LOUD.compile"}));
 }
 
 TEST(Compile, WhatIsBuiltWhen) {

@@ -49,6 +49,9 @@ TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
     }
   EXPECT_EQ(records, 14);
   EXPECT_EQ(compiled, 4);
+  // feri's two empty outputs are no outputs, as recorded.
+  for (const char* name : {"POLC.ki5", "POLC.kib"})
+    EXPECT_FALSE(fs::exists(fs::path(OUT_DIR) / "contestants/feri" / name)) << name;
 }
 
 }  // namespace

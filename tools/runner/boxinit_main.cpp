@@ -199,13 +199,10 @@ int main(int argc, char** argv) {
       (void)ignored;
       _exit(127);
     };
-    // A command's messages are its log: standard error joins standard output.
-    if (command) {
-      if (dup2(1, 2) < 0) fail(kSetup);
-    } else {
-      const int nullFd = open("/dev/null", O_WRONLY);
-      if (nullFd < 0 || dup2(nullFd, 2) < 0) fail(kSetup);
-    }
+    // Standard error stays the runner's pipe, which keeps its start for the
+    // jury; a command's messages are its log, standard error joining standard
+    // output.
+    if (command && dup2(1, 2) < 0) fail(kSetup);
     // Keep only the pipe that reports a failed exec (closed at exec).
     if (execPipe[1] != 3 && dup3(execPipe[1], 3, O_CLOEXEC) < 0) fail(kSetup);
     failFd = 3;

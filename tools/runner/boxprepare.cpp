@@ -92,7 +92,7 @@ std::optional<BoxUnready> PrepareBox(const std::string& tool, const std::string&
   struct stat null {};
   if (!why && (stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode)))
     why = "/dev/null is not a character device on this machine (the box binds it)";
-  if (!why) why = SandboxUnusable(box.bwrap, box.dropUser, box.uid);
+  if (!why) why = SandboxUnusableThisBoot(box.bwrap, box.dropUser, box.uid, config.lockDir);
   if (why) return BoxUnready{false, *why};
   box.cgroups = FindCgroups(root ? choice : CgroupChoice::kNone);
   if (!root) box.userTasks = TasksOfUser(box.uid);

@@ -1,6 +1,7 @@
 // The main program of the default check: start-up, the task's settings, one
 // pass per test case with the default check, the grade file.
 #include <string>
+#include <variant>
 
 #include "checks/default/default_check.h"
 #include "checks/default/messages.h"

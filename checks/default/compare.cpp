@@ -247,6 +247,7 @@ struct Shown {
   int64_t length = 0;
 
   void Keep(const uint8_t* p, std::size_t n) {
+    if (n == 0) return;  // p may be null then
     const std::size_t k = std::min(n, bytes.size() - kept);
     std::memcpy(bytes.data() + kept, p, k);
     kept += k;

@@ -223,14 +223,20 @@ class LongTokenSource final : public textio::TextSource {
       : head_(std::move(head)), tail_(std::move(tail)), fill_(fill), count_(count) {}
   Chunk Read(std::span<uint8_t> buffer) override {
     std::size_t n = 0;
-    const std::size_t total = head_.size() + count_ + tail_.size();
-    while (n < buffer.size() && at_ < total) {
-      uint8_t b = static_cast<uint8_t>(fill_);
-      if (at_ < head_.size()) b = static_cast<uint8_t>(head_[at_]);
-      if (at_ >= head_.size() + count_)
-        b = static_cast<uint8_t>(tail_[at_ - head_.size() - count_]);
-      buffer[n++] = b;
-      ++at_;
+    // Head, fill, tail: each part copied in one piece.
+    const std::size_t ends[] = {head_.size(), head_.size() + count_,
+                                head_.size() + count_ + tail_.size()};
+    while (n < buffer.size() && at_ < ends[2]) {
+      const std::size_t part = at_ < ends[0] ? 0 : at_ < ends[1] ? 1 : 2;
+      const std::size_t k = std::min(buffer.size() - n, ends[part] - at_);
+      if (part == 1) {
+        std::memset(buffer.data() + n, fill_, k);
+      } else {
+        const std::string& from = part == 0 ? head_ : tail_;
+        std::memcpy(buffer.data() + n, from.data() + (at_ - (part == 0 ? 0 : ends[1])), k);
+      }
+      n += k;
+      at_ += k;
     }
     return {n, 0};
   }

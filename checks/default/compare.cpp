@@ -46,6 +46,20 @@ constexpr uint64_t kOnes = 0x0101010101010101u;
 // Whether one of eight bytes is below 33, as every white-space byte is (and
 // the control bytes, which the careful path then sorts out).
 constexpr bool HasByteBelow33(uint64_t w) { return ((w - kOnes * 33) & ~w & (kOnes * 0x80)) != 0; }
+// How many of the first n bytes of a and b, in whole words, are equal and
+// hold no byte below 33: a run of a token that is equal in either case rule.
+std::size_t EqualWords(const uint8_t* a, const uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(x, a + i, 16);
+    std::memcpy(y, b + i, 16);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0 || HasByteBelow33(x[0]) || HasByteBelow33(x[1])) break;
+  }
+  return i;
+}
+
 // 0x80 in each byte of w that is an LF, exactly; 0 elsewhere.
 constexpr uint64_t LfBytes(uint64_t w) {
   const uint64_t x = w ^ (kOnes * kLf);
@@ -400,19 +414,20 @@ class Comparer {
     std::size_t op = o0;
     int64_t lines = 0;
     for (;;) {
-      while (rp + 8 <= re && op + 8 <= oe) {
-        uint64_t a;
-        uint64_t b;
-        std::memcpy(&a, rb + rp, 8);
-        std::memcpy(&b, ob + op, 8);
-        if (a != b) break;
-        const uint64_t lf = LfBytes(a);
+      // Two words a step; the LF bytes of each step counted at once.
+      while (rp + 16 <= re && op + 16 <= oe) {
+        uint64_t a[2];
+        uint64_t b[2];
+        std::memcpy(a, rb + rp, 16);
+        std::memcpy(b, ob + op, 16);
+        if (((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0) break;
+        const uint64_t lf = (LfBytes(a[0]) >> 7) + (LfBytes(a[1]) >> 7);
         if (lf != 0) {
           if (oneLine) break;
-          lines += static_cast<int64_t>(((lf >> 7) * kOnes) >> 56);  // a count of bytes
+          lines += static_cast<int64_t>((lf * kOnes) >> 56);  // a byte each, at most 2
         }
-        rp += 8;
-        op += 8;
+        rp += 16;
+        op += 16;
       }
       while (rp < re && op < oe && rb[rp] == ob[op] && !(oneLine && rb[rp] == kLf)) {
         lines += rb[rp] == kLf;
@@ -495,16 +510,8 @@ class Comparer {
       lines = 0;
       // Both at a token.
       const std::size_t n = std::min(re - rp, oe - op);
-      std::size_t i = 0;
+      std::size_t i = EqualWords(rb + rp, ob + op, n);
       if (caseSensitive) {
-        while (i + 8 <= n) {
-          uint64_t a;
-          uint64_t b;
-          std::memcpy(&a, rb + rp + i, 8);
-          std::memcpy(&b, ob + op + i, 8);
-          if (a != b || HasByteBelow33(a)) break;
-          i += 8;
-        }
         while (i < n && rb[rp + i] == ob[op + i] && !kSpace[rb[rp + i]]) ++i;
       } else {
         while (i < n && kFold[rb[rp + i]] == kFold[ob[op + i]] && !kSpace[rb[rp + i]]) ++i;
@@ -611,15 +618,7 @@ class Comparer {
           if (a != b && (caseSensitive || kFold[a] != kFold[b])) equal = false;
         }
       } else {
-        // Equal words are equal in either case rule.
-        for (; i + 8 <= n; i += 8) {
-          uint64_t a;
-          uint64_t b;
-          std::memcpy(&a, r.data() + i, 8);
-          std::memcpy(&b, o.data() + i, 8);
-          if (a != b || HasByteBelow33(a)) break;
-        }
-        for (; i < n; ++i) {
+        for (i = EqualWords(r.data(), o.data(), n); i < n; ++i) {
           const uint8_t a = r[i];
           const uint8_t b = o[i];
           if (kSpace[a] || kSpace[b]) break;

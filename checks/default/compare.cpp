@@ -429,6 +429,18 @@ class Comparer {
         rp += 16;
         op += 16;
       }
+      // Short lines end well within two words.
+      while (rp + 8 <= re && op + 8 <= oe) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, rb + rp, 8);
+        std::memcpy(&b, ob + op, 8);
+        const uint64_t lf = LfBytes(a);
+        if (a != b || (oneLine && lf != 0)) break;
+        lines += static_cast<int64_t>(((lf >> 7) * kOnes) >> 56);
+        rp += 8;
+        op += 8;
+      }
       while (rp < re && op < oe && rb[rp] == ob[op] && !(oneLine && rb[rp] == kLf)) {
         lines += rb[rp] == kLf;
         ++rp;

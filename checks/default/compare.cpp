@@ -410,7 +410,8 @@ class Comparer {
     const std::size_t re = ref_.End();
     const std::size_t oe = out_.End();
     const std::size_t o0 = out_.Pos();
-    std::size_t rp = ref_.Pos();
+    const std::size_t r0 = ref_.Pos();
+    std::size_t rp = r0;
     std::size_t op = o0;
     int64_t lines = 0;
     for (;;) {
@@ -445,6 +446,13 @@ class Comparer {
         lines += rb[rp] == kLf;
         ++rp;
         ++op;
+      }
+      // A CR taken alike in both may end a line in one only: what follows
+      // it decides, so it is left to the careful path.
+      if (rp > r0 && rb[rp - 1] == kCr) {
+        --rp;
+        --op;
+        break;
       }
       if (rp == re || op == oe || (oneLine && (rb[rp] == kLf || ob[op] == kLf))) break;
       // A CR before an LF is part of the line end.
@@ -492,7 +500,9 @@ class Comparer {
     int64_t tokens = out_.TokensOnLine();
     for (;;) {
       if (exactSpace) {
-        // Raw bytes that are equal read alike, CR LF or not.
+        // Raw bytes that are equal read alike, but for a CR, which the byte
+        // after it decides.
+        const std::size_t from = rp;
         while (rp < re && op < oe && kSpace[rb[rp]] && rb[rp] == ob[op]) {
           if (rb[rp] == kLf) {
             if (oneLine) break;
@@ -501,6 +511,11 @@ class Comparer {
           }
           ++rp;
           ++op;
+        }
+        if (rp > from && rb[rp - 1] == kCr) {
+          --rp;
+          --op;
+          break;
         }
         if (rp == re || op == oe || kSpace[rb[rp]] || kSpace[ob[op]]) break;
       } else {
@@ -543,6 +558,9 @@ class Comparer {
   // One criterion: a line (`oneLine`, the LF ends it and stays) or the rest.
   Verdict Scope(bool oneLine) {
     const bool exactSpace = flags_.spaceChangeSensitive;
+    // Fills the buffers, so that the fast paths can begin.
+    (void)ref_.Peek();
+    (void)out_.Peek();
     for (;;) {
       Stretch(oneLine);
       Lane(oneLine);

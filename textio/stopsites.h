@@ -29,6 +29,7 @@ inline constexpr uint16_t kStartupModule = 0x0022;
 inline constexpr uint16_t kPreparationModule = 0x0023;
 inline constexpr uint16_t kResultsModule = 0x0024;
 inline constexpr uint16_t kPlacementModule = 0x0031;
+inline constexpr uint16_t kExternalModule = 0x0034;
 inline constexpr uint16_t kLoadingModule = 0x0041;
 inline constexpr uint16_t kReportModule = 0x0042;
 
@@ -83,6 +84,13 @@ enum class PlacementStep : uint16_t {
   kReferenceLine = 3,
   kItemPlace = 4,
   kPeek = 5,
+};
+
+// checker: the testlib and kattis checks, which run the jury's checker program
+// (checks/external/external_check.cpp).
+enum class ExternalStep : uint16_t {
+  kSettingsFaultLine = 1,
+  kCheckerFaultLine = 2,
 };
 
 // summary: loading the contest file and the grade files (summary/contest.cpp,
@@ -160,6 +168,7 @@ constexpr StopSite Site(PreparationStep s) {
 }
 constexpr StopSite Site(ResultsStep s) { return {kResultsModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(PlacementStep s) { return {kPlacementModule, static_cast<uint16_t>(s)}; }
+constexpr StopSite Site(ExternalStep s) { return {kExternalModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(LoadStep s) { return {kLoadingModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(ReportStep s) { return {kReportModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite ScreenSite(ReportStep s) {
@@ -178,6 +187,7 @@ inline constexpr ModuleEntry kModules[] = {
     {kPreparationModule, "checker", "preparing a test case"},
     {kResultsModule, "checker", "recording results and writing the grade file"},
     {kPlacementModule, "checker", "the placement check"},
+    {kExternalModule, "checker", "running the jury's checker program"},
     {kLoadingModule, "summary", "loading the contest file and the grade files"},
     {kReportModule, "summary", "writing the report"},
 };
@@ -231,6 +241,9 @@ inline constexpr StepEntry kSteps[] = {
     {Site(PlacementStep::kReferenceLine), "reading a reference output"},
     {Site(PlacementStep::kItemPlace), "storing an item beyond the item table"},
     {Site(PlacementStep::kPeek), "looking for the end of a test input"},
+
+    {Site(ExternalStep::kSettingsFaultLine), "showing that the task settings cannot be used"},
+    {Site(ExternalStep::kCheckerFaultLine), "showing a fault of the jury's checker program"},
 
     {Site(LoadStep::kOpenContest), "opening the contest file"},
     {Site(LoadStep::kReadTaskCount), "reading the number of tasks in the contest file"},

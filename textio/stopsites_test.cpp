@@ -58,6 +58,8 @@ constexpr Row kRegister[] = {
     {0x0031, 0x0003, "reading a reference output"},
     {0x0031, 0x0004, "storing an item beyond the item table"},
     {0x0031, 0x0005, "looking for the end of a test input"},
+    {0x0034, 0x0001, "showing that the task settings cannot be used"},
+    {0x0034, 0x0002, "showing a fault of the jury's checker program"},
     {0x0041, 0x0001, "opening the contest file"},
     {0x0041, 0x0002, "reading the number of tasks in the contest file"},
     {0x0041, 0x0003, "testing the number of tasks (0..65535)"},
@@ -132,7 +134,8 @@ TEST(StopSiteRegister, EveryStepKeepsItsNumberAndMeaning) {
 }
 
 TEST(StopSiteRegister, ModulesNumberTheirStepsFromOneWithoutGaps) {
-  const std::array<uint16_t, 7> modules = {0x0021, 0x0022, 0x0023, 0x0024, 0x0031, 0x0041, 0x0042};
+  const std::array<uint16_t, 8> modules = {0x0021, 0x0022, 0x0023, 0x0024,
+                                           0x0031, 0x0034, 0x0041, 0x0042};
   ASSERT_EQ(std::size(kModules), modules.size());
   for (std::size_t m = 0; m < modules.size(); ++m) {
     EXPECT_EQ(kModules[m].module, modules[m]);

@@ -32,9 +32,10 @@ void KattisCheck::Check(const harness::TestCase& test) {
   run.args.insert(run.args.end(), task_.validatorFlags.begin(), task_.validatorFlags.end());
   const std::optional<external::JuryResult> r = external::RunChecker(test, task_, run);
   if (!r) return;
-  const std::optional<std::string> judgeMessage =
-      external::ReadFileHead(feedback.path() / kJudgeMessageFile, external::kKeptErrorBytes);
-  const std::string_view message = external::FirstLine(judgeMessage.value_or(""));
+  const std::string judgeMessage =
+      external::ReadFileHead(feedback.path() / kJudgeMessageFile, external::kKeptErrorBytes)
+          .value_or("");
+  const std::string_view message = external::FirstLine(judgeMessage);
   if (r->exitCode == kAccepted) {
     external::Accept(test);
   } else if (r->exitCode == kRejectedExit) {

@@ -159,9 +159,11 @@ need_program() {
 # Reads the tasks of CONTESTDIR/verseny.dat through driver-files, which
 # checks the file as the validator does and reads it with the tools' own
 # reader: the names into TASKS, their test counts into TASK_TESTS, the names
-# their checkers are installed under into CHECKER_FILES, and the longest
-# contest directory summary takes into SUMMARY_DIR_MAX (each task's
-# criterion count, the third field, no driver needs). Refuses (exit 2) a file that is not sound.
+# their checkers are installed under into CHECKER_FILES, each one's
+# empty_output setting of grading.yaml (answer or missing) into
+# TASK_EMPTY_OUTPUT, and the longest contest directory summary takes into
+# SUMMARY_DIR_MAX (each task's criterion count, the third field, no driver
+# needs). Refuses (exit 2) files that are not sound.
 load_tasks() {
   local contest=$1 file=$1/verseny.dat rc=0 fields=() i
   [ -f "$file" ] || die "no verseny.dat in $contest"
@@ -170,16 +172,17 @@ load_tasks() {
   # if any, go to standard error.
   mapfile -d '' -t fields < <("$TOOLS_DIR/driver-files" tasks "$contest")
   wait "$!" || rc=$?
-  [ "$rc" -eq 0 ] || die "$file is not sound (problems above); fix it before grading"
+  [ "$rc" -eq 0 ] || die "$file or its task settings are not sound (problems above); fix them before grading"
   [[ ${fields[0]:-} =~ ^[0-9]+$ && ${fields[1]:-} =~ ^[0-9]+$ ]] &&
-    [ "${#fields[@]}" -eq $((2 + 4 * fields[1])) ] ||
+    [ "${#fields[@]}" -eq $((2 + 5 * fields[1])) ] ||
     die "$TOOLS_DIR/driver-files gave no task list for $file"
   SUMMARY_DIR_MAX=${fields[0]}
-  TASKS=() TASK_TESTS=() CHECKER_FILES=()
-  for ((i = 2; i < ${#fields[@]}; i += 4)); do
+  TASKS=() TASK_TESTS=() CHECKER_FILES=() TASK_EMPTY_OUTPUT=()
+  for ((i = 2; i < ${#fields[@]}; i += 5)); do
     TASKS+=("${fields[i]}")
     TASK_TESTS+=("${fields[i + 1]}")
     CHECKER_FILES+=("${fields[i + 3]}")
+    TASK_EMPTY_OUTPUT+=("${fields[i + 4]}")
   done
 }
 
@@ -287,11 +290,13 @@ grade_contestant() {
   fi
 
   if [ "$run" -eq 1 ]; then
-    for task in "${TASKS[@]}"; do
+    for i in "${!TASKS[@]}"; do
+      task=${TASKS[i]}
       printf '%s: %s\n' "$label" "$task"
       rc=0
       # Its lines, and stamp's before each test case, to standard output.
-      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" "$contest" "$task" "$contestant" || rc=$?
+      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" --empty-output="${TASK_EMPTY_OUTPUT[i]}" \
+        "$contest" "$task" "$contestant" || rc=$?
       case $rc in
         # No program: the checker records that itself.
         "$RUNNER_EXIT_RECORDED" | "$RUNNER_EXIT_NO_PROGRAM") ;;

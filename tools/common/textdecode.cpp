@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "checks/default/messages.h"
 #include "checks/external/messages.h"
 #include "checks/kattis/messages.h"
 #include "checks/placement/messages.h"
@@ -98,6 +99,7 @@ const KnownTexts& GradeTexts() {
     KnownTexts k;
     Add(k, harness::kHarnessMessages);
     Add(k, placement::kPlacementMessages);
+    Add(k, defaultcheck::kDefaultMessages);
     Add(k, external::kExternalMessages);
     Add(k, testlib::kTestlibMessages);
     Add(k, kattis::kKattisMessages);
@@ -120,6 +122,7 @@ const KnownTexts& ScreenTexts() {
     KnownTexts k;
     Add(k, std::span(&stamp::kProgressCodedText, 1));
     Add(k, harness::kHarnessScreenLines);
+    Add(k, defaultcheck::kDefaultScreenLines);
     Add(k, external::kExternalScreenLines);
     Add(k, summary::kScreenTexts);
     return k;

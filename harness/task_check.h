@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "harness/harness_state.h"
+#include "harness/test_preparation.h"
 #include "textio/lenstring.h"
 #include "textio/textfile.h"
 
@@ -32,6 +33,8 @@ class TestCase {
   textio::TextFile& TestInput() const { return h_.testInput; }
   textio::TextFile& ReferenceOutput() const { return h_.referenceOutput; }
   textio::TextFile& ContestantOutput() const { return h_.contestantOutput; }
+  // The names the three files were opened by, for a check that hands them on.
+  TestFileNames FileNames() const { return TestFiles(h_); }
   // SetResult and SetMessage of results.h, for this test case: criterion
   // 1..C of verseny.dat (one outside 1..5 stops the program with run-time
   // error 201), value 1 met or 0; a message keeps its first 80 bytes.

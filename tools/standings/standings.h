@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +35,13 @@ struct StandingsContest {
   std::vector<StandingsTask> tasks;
   int maxTotal = 0;
 };
+
+// Message ids by their bytes, looked up by a view.
+struct BytesHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using MessageIds = std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>>;
 
 // A message line as the grade file holds it, decoded; kept once however
 // many test cases share it.
@@ -89,8 +98,8 @@ struct Standings {
   // leaves them), absolute; empty for none.
   std::string screensDir;
   std::vector<StandingsMessage> messages;
-  std::unordered_map<std::string, uint32_t> messageIds;  // by bytes
-  std::vector<Contestant> contestants;                   // in table order after Rank
+  MessageIds messageIds;
+  std::vector<Contestant> contestants;  // in table order after Rank
 };
 
 // Loads the contest file as summary does; false with `error` set when
@@ -98,10 +107,14 @@ struct Standings {
 bool LoadStandingsContest(const std::string& given, const std::string& contestDir, Standings& st,
                           std::string& error);
 
-// Loads one contestant directory (`given` as named, `dir` made absolute) and
-// appends it. Never stops: every problem is recorded on the contestant.
-// Changes the current directory.
-void LoadContestant(const std::string& given, const std::string& dir, Standings& st);
+// Loads the contestant directories (each `given` as named, beside it in
+// `dirs` made absolute) and appends them in their order. Never stops: every
+// problem is recorded on its contestant. Reads in a thread a core at once,
+// each thread in a current directory of its own; may change the calling
+// thread's. `progress` is called on the calling thread now and then with
+// how many are read.
+void LoadContestants(const std::vector<std::string>& given, const std::vector<std::string>& dirs,
+                     Standings& st, const std::function<void(std::size_t)>& progress);
 
 // Orders the contestants and sets their ranks (see ranking.h): a contestant
 // ranks only with every task read whole and its report, if any, agreeing.

@@ -549,16 +549,17 @@ void LoadContestants(const std::vector<std::string>& given, const std::vector<st
   // Reader 0 is this thread's: it reads what no other thread could.
   std::vector<std::unique_ptr<Reader>> readers;
   for (std::size_t t = 0; t < threads + 1; ++t) readers.push_back(std::make_unique<Reader>());
-  constexpr std::size_t kBatch = 16;
+  // Small batches for a small contest, so that every thread has some.
+  const std::size_t batch = std::clamp<std::size_t>(n / (threads * 8), 1, 16);
   std::atomic<std::size_t> next = 0;
   std::atomic<std::size_t> done = 0;
   auto work = [&](std::size_t t) {
-    for (std::size_t i; (i = next.fetch_add(kBatch)) < n;) {
-      for (std::size_t j = i; j < std::min(i + kBatch, n); ++j) {
+    for (std::size_t i; (i = next.fetch_add(batch)) < n;) {
+      for (std::size_t j = i; j < std::min(i + batch, n); ++j) {
         read[j] = ReadContestant(st, *readers[t], given[j], dirs[j]);
         readBy[j] = static_cast<uint16_t>(t);
       }
-      done += std::min(kBatch, n - i);
+      done += std::min(batch, n - i);
       if (t == 0) progress(done);
     }
   };

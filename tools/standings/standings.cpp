@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -566,17 +567,23 @@ void LoadContestants(const std::vector<std::string>& given, const std::vector<st
   progress(0);
   std::mutex m;
   std::condition_variable cv;
-  std::size_t running = threads;
+  std::size_t running = 0;
   std::vector<std::thread> pool;
   for (std::size_t t = 1; t <= threads; ++t) {
-    pool.emplace_back([&, t] {
-      // A current directory of the thread's own: each enters its contestants'
-      // directories, as summary works in one.
-      if (unshare(CLONE_FS) == 0) work(t);
-      std::lock_guard<std::mutex> lock(m);
-      --running;
-      cv.notify_one();
-    });
+    std::lock_guard<std::mutex> lock(m);
+    try {
+      pool.emplace_back([&, t] {
+        // A current directory of the thread's own: each enters its
+        // contestants' directories, as summary works in one.
+        if (unshare(CLONE_FS) == 0) work(t);
+        std::lock_guard<std::mutex> done(m);
+        --running;
+        cv.notify_one();
+      });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those there are read it all
+    }
+    ++running;
   }
   {
     std::unique_lock<std::mutex> lock(m);

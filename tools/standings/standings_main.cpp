@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -177,7 +178,13 @@ std::vector<std::string> EmitAll(const tools::Standings& st, const std::vector<O
     for (std::size_t i : group) errors[i] = Emit(st, outputs[i]);
   };
   std::vector<std::thread> threads;
-  for (std::size_t g = 1; g < groups.size(); ++g) threads.emplace_back(write, groups[g]);
+  for (std::size_t g = 1; g < groups.size(); ++g) {
+    try {
+      threads.emplace_back(write, groups[g]);
+    } catch (const std::system_error&) {
+      write(groups[g]);  // no thread to be had: here, then
+    }
+  }
   write(groups[0]);
   for (std::thread& t : threads) t.join();
   std::erase(errors, std::string());

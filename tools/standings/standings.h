@@ -3,6 +3,8 @@
 // against each EREDMENY.TXT, ranked, and written as text, CSV, JSON or HTML.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -125,7 +127,9 @@ void RankContestants(Standings& st);
 // contest needs no memory of its size.
 class Sink {
  public:
-  explicit Sink(int fd) : fd_(fd) {}
+  // `synced`: a file that is written out to the disk (fsync) once whole; its
+  // bytes are sent on their way as they come, so that the end waits little.
+  explicit Sink(int fd, bool synced = false) : fd_(fd), synced_(synced) {}
   std::string& text() { return text_; }
   // Writes the buffer out once it is large (at a contestant's end).
   void Spill();
@@ -135,6 +139,9 @@ class Sink {
  private:
   void WriteOut();
   int fd_;
+  bool synced_;
+  off_t written_ = 0;  // bytes written, and of them sent to the disk
+  off_t sent_ = 0;
   bool failed_ = false;
   int error_ = 0;
   std::string text_;

@@ -137,7 +137,7 @@ std::string Emit(const tools::Standings& st, const Output& o) {
   if (!tools::CreateOutput(o.path, t)) {
     error = std::string("cannot open it or create a file beside it: ") + std::strerror(errno);
   } else {
-    tools::Sink sink(t.fd);
+    tools::Sink sink(t.fd, !t.inPlace);
     WriterOf(o.option)(st, sink);
     if (!sink.Finish()) {
       error = std::strerror(errno);

@@ -1,5 +1,6 @@
 // The standings' formats: a text table, CSV, a detail CSV, JSON and an HTML
 // page, every text in UTF-8.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -960,8 +961,15 @@ void Sink::WriteOut() {
       break;
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
+    written_ += n;
   }
   text_.clear();
+  // A start only: the final fsync is what makes it whole on the disk.
+  constexpr off_t kSendEvery = 16 << 20;
+  if (synced_ && !failed_ && written_ - sent_ >= kSendEvery) {
+    sync_file_range(fd_, sent_, written_ - sent_, SYNC_FILE_RANGE_WRITE);
+    sent_ = written_;
+  }
 }
 
 void Sink::Spill() {

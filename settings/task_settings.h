@@ -78,6 +78,10 @@ struct ContestSettings {
   // languages: the contest's language table for compiling, resolved like a
   // checker program; empty when not set.
   std::filesystem::path languages;
+  // What grades but cannot be meant: a task left to the placement check by
+  // default whose criterion count is not 2 (its third criterion is never
+  // met). Old archives hold such tasks, so it is no error.
+  std::vector<std::string> warnings;
 
   // The settings of the task named `name` (the name line, or any spelling
   // that upper-cases to it as the checker upper-cases its own name), or

@@ -31,7 +31,7 @@ old=
 if [ -n "${4:-}" ]; then old=$(realpath "$4"); fi
 cpus=${BENCH_CPUS:-0-$(($(nproc) - 1))}
 
-work=$(mktemp -d)
+work=$(mktemp -d -t standings-bench.XXXXXX)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 [ -z "${KEEP:-}" ] || echo "standings_bench: the contest stays in $work (KEEP)" >&2
 mkdir "$work/contest" "$work/entries" "$work/out"

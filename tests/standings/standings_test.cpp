@@ -193,7 +193,8 @@ TEST_F(Example, WithNoThreadToBeHadTheOutputsAreTheSame) {
                     fs::perm_options::add);
   }
   fs::permissions(root(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-  blackbox::RunOptions o{.cwd = root(), .uid = 65534u};
+  // The leak check of a sanitized build needs a thread of its own at the end.
+  blackbox::RunOptions o{.cwd = root(), .env = {{"LSAN_OPTIONS", "detect_leaks=0"}}, .uid = 65534u};
   o.args =
       With({"-c", "exec /usr/bin/prlimit --nproc=1 \"$0\" \"$@\" 2>&1", STANDINGS_PROGRAM}, args);
   blackbox::RunResult alone = blackbox::Run("/bin/sh", o);

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/contestreader.h"
@@ -14,6 +16,7 @@
 #include "common/runrecord.h"
 #include "common/usage.h"
 #include "harness/startup.h"
+#include "settings/task_settings.h"
 #include "summary/contest.h"
 #include "validator/validator.h"
 
@@ -32,7 +35,10 @@ void Usage(std::ostream& out) {
          "             problems on standard error, then exit code 1); when it is sound\n"
          "             writes the longest contest directory path summary takes, the\n"
          "             number of tasks and, per task, its name, test count, criterion\n"
-         "             count and the file name its checker is installed under.\n"
+         "             count, the file name its checker is installed under and its\n"
+         "             empty_output setting (answer or missing) from the task settings\n"
+         "             CONTESTDIR/grading.yaml (settings it cannot take: the problem on\n"
+         "             standard error, then exit code 1).\n"
          "run-records: for the N tasks and each CONTESTANTDIR (numbered from 0), writes\n"
          "             for every run record CONTESTANTDIR/TASK.run that names test cases\n"
          "             whose status is not OK the directory's number and a line naming\n"
@@ -46,6 +52,23 @@ void Usage(std::ostream& out) {
 
 void Field(std::string_view s) {
   std::cout.write(s.data(), static_cast<std::streamsize>(s.size())).put('\0');
+}
+
+// Each task's empty_output setting, as the runner's --empty-output takes it;
+// nullopt, with the problem on standard error, when the settings cannot be read.
+std::optional<std::vector<std::string>> EmptyOutputs(const std::string& dir,
+                                                     const tools::ContestFile& contest) {
+  std::vector<settings::ContestTask> tasks;
+  for (const tools::ContestEntry& e : contest.entries) tasks.push_back({e.name, e.criterionCount});
+  const settings::ReadResult read = settings::ReadSettings(dir, tasks);
+  if (const settings::SettingsError* error = std::get_if<settings::SettingsError>(&read)) {
+    std::cerr << error->Text() << "\n";
+    return std::nullopt;
+  }
+  std::vector<std::string> words;
+  for (const settings::TaskSettings& t : std::get<settings::ContestSettings>(read).tasks)
+    words.emplace_back(t.emptyOutput == settings::EmptyOutput::kAnswer ? "answer" : "missing");
+  return words;
 }
 
 int Tasks(const std::string& dir) {
@@ -69,13 +92,17 @@ int Tasks(const std::string& dir) {
     return kExitUsage;
   }
   const tools::ContestFile contest = tools::ReadContestFile(*in);
+  std::optional<std::vector<std::string>> emptyOutput = EmptyOutputs(dir, contest);
+  if (!emptyOutput) return kExitProblems;
   Field(std::to_string(summary::kContestDirMax));
   Field(std::to_string(contest.entries.size()));
-  for (const tools::ContestEntry& e : contest.entries) {
+  for (std::size_t i = 0; i < contest.entries.size(); ++i) {
+    const tools::ContestEntry& e = contest.entries[i];
     Field(e.name);
     Field(std::to_string(e.testCount));
     Field(std::to_string(e.criterionCount));
     Field(harness::CheckerFileName(e.name));
+    Field((*emptyOutput)[i]);
   }
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "harness/messages.h"
 #include "standings/standings_ranking.h"
 #include "summary/contest.h"
 #include "summary/gradename.h"
@@ -393,6 +394,34 @@ std::string OwnName(const std::string& dir) {
 
 }  // namespace
 
+std::string CompileNote(const CompileRecord& r) {
+  if (r.status == CompileStatus::kOk) return "";
+  std::string note = CompileStatusCode(r.status);
+  if (!r.message.empty()) note += ": " + DisplayName(r.message);
+  return note;
+}
+
+std::string LogExcerpt(const CompileRecord& r) {
+  std::string out;
+  std::size_t at = 0;
+  const std::string_view log = r.log;
+  while (at < log.size()) {
+    std::size_t nl = log.find('\n', at);
+    const std::size_t end = nl == std::string_view::npos ? log.size() : nl;
+    const std::string line = DisplayName(log.substr(at, end - at));
+    if (out.size() + line.size() + 1 > kLogExcerptBytes) break;
+    out += line;
+    if (nl != std::string_view::npos) out += '\n';
+    at = end + 1;
+  }
+  if (at < log.size() || r.logCut) {
+    const std::size_t shown = std::min(at, log.size());
+    out += "[" + std::to_string(r.log.size() - shown) + " more bytes of the log in the record" +
+           (r.logCut ? ", the rest dropped at the compiler's limit" : "") + "]\n";
+  }
+  return out;
+}
+
 std::string_view TaskStateName(TaskState state) {
   switch (state) {
     case TaskState::kGraded:
@@ -468,6 +497,63 @@ bool LoadStandingsContest(const std::string& given, const std::string& contestDi
 
 namespace {
 
+// The programs' standard error of the runs that did not end well; read
+// only when there is such a run.
+void LoadStderrs(const StandingsTask& task, const Listing& listing, TaskOutcome& o) {
+  const auto ok = [](const std::optional<RunRecord>& r) {
+    return !r || r->status == StatusCode(RunStatus::kOk);
+  };
+  if (std::all_of(o.runs.byTest.begin(), o.runs.byTest.end(), ok)) return;
+  std::optional<std::string> file = listing.Find(task.name + std::string(kStderrExtension));
+  if (!file) return;
+  o.stderrs = ReadStderrRecords(*file, task.tests);
+  for (std::size_t j = 0; j < o.stderrs.byTest.size(); ++j) {
+    if (j >= o.runs.byTest.size() || ok(o.runs.byTest[j])) o.stderrs.byTest[j].reset();
+  }
+}
+
+// NoOutputReasonOf with the messages the task's places point into: a
+// reader's own while the contestants are read.
+std::optional<std::string> NoOutputReasonIn(const std::vector<StandingsMessage>& messages,
+                                            const StandingsTask& task, const TaskOutcome& o,
+                                            int test) {
+  const std::size_t j = static_cast<std::size_t>(test);
+  if ((o.state != TaskState::kGraded && o.state != TaskState::kIncomplete) ||
+      j >= o.runs.byTest.size() || !o.runs.byTest[j] || task.criteria < 1)
+    return std::nullopt;
+  // The checker stores its message under the first criterion.
+  const std::size_t place = j * static_cast<std::size_t>(task.criteria);
+  if (place >= o.message.size() || messages[o.message[place]].bytes != harness::kNoOutputMessage)
+    return std::nullopt;
+  return NoOutputReason(*o.runs.byTest[j]);
+}
+
+// "POLC: no output from test 3 (RE: exit code 3), test 5 (ML)": the runs
+// that did not end well, where the checker found no output, as the text's
+// and the page's note; nullopt when there are none.
+std::optional<std::string> NoOutputNote(const std::vector<StandingsMessage>& messages,
+                                        const StandingsTask& task, const TaskOutcome& o) {
+  std::string note;
+  for (int j = 0; j < task.tests; ++j) {
+    std::optional<std::string> reason = NoOutputReasonIn(messages, task, o, j);
+    if (!reason || o.runs.byTest[static_cast<std::size_t>(j)]->status == StatusCode(RunStatus::kOk))
+      continue;
+    note += note.empty() ? DisplayName(task.name) + ": no output from " : ", ";
+    note += "test " + std::to_string(j + 1) + " (" + DisplayName(*reason) + ")";
+  }
+  if (note.empty()) return std::nullopt;
+  return note;
+}
+
+}  // namespace
+
+std::optional<std::string> NoOutputReasonOf(const Standings& st, const StandingsTask& task,
+                                            const TaskOutcome& o, int test) {
+  return NoOutputReasonIn(st.messages, task, o, test);
+}
+
+namespace {
+
 // One contestant's directory, read in the current thread's own directory.
 Contestant ReadContestant(const Standings& st, Reader& r, const std::string& given,
                           const std::string& dir) {
@@ -504,6 +590,23 @@ Contestant ReadContestant(const Standings& st, Reader& r, const std::string& giv
       if (std::optional<std::string> run = listing.Find(task.name + ".run")) {
         o.runs = ReadRunRecords(*run, task.tests);
       }
+      LoadStderrs(task, listing, o);
+    }
+    if (task.name.find_first_of(std::string_view("/\0", 2)) == std::string::npos) {
+      if (std::optional<std::string> file =
+              listing.Find(task.name + std::string(kCompileRecordExtension))) {
+        bool present = false;
+        std::string error;
+        o.compile = ReadCompileRecord(*file, present, error);
+        if (!o.compile && present)
+          c.problems.push_back(DisplayName(task.name) + std::string(kCompileRecordExtension) +
+                               ": " + error);
+        if (o.compile && o.compile->status != CompileStatus::kOk)
+          c.problems.push_back(DisplayName(task.name) + ": not built, " + CompileNote(*o.compile));
+      }
+    }
+    if (std::optional<std::string> note = NoOutputNote(r.messages, task, o)) {
+      c.problems.push_back(*note);
     }
     if (o.state != TaskState::kGraded) whole = false;
     if (o.state == TaskState::kMissing || o.state == TaskState::kStopped) read = false;

@@ -13,13 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/compilerecord.h"
 #include "common/runrecord.h"
 #include "common/textdecode.h"
 #include "standings/standings_ranking.h"
 
 namespace tools {
 
-inline constexpr int kStandingsFormatVersion = 2;
+inline constexpr int kStandingsFormatVersion = 3;
 
 struct StandingsTask {
   std::string name;      // bytes as in verseny.dat
@@ -67,7 +68,23 @@ struct TaskOutcome {
   std::vector<uint32_t> message;  // the same places, into Standings::messages
   std::vector<int32_t> ticks;     // [test]
   RunRecords runs;
+  // The programs' standard error (TASK.err), kept only for runs that did
+  // not end well: the jury's clue to why.
+  StderrRecords stderrs;
+  // TASK.compile, left by the compiler where the program was built from a
+  // source: a program that did not build is shown by why, with its log.
+  std::optional<CompileRecord> compile;
 };
+
+// A compile record's log as the outputs show it: its first lines, at most
+// kLogExcerptBytes, in UTF-8 (odd bytes and controls but the line ends as
+// \xNN), with a last line saying what was left out.
+inline constexpr std::size_t kLogExcerptBytes = 2000;
+std::string LogExcerpt(const CompileRecord& r);
+
+// "CE: the compiler ended with exit code 1" for a record of a program that
+// was not built; empty for one that was.
+std::string CompileNote(const CompileRecord& r);
 
 struct Contestant {
   std::string dir;    // as given
@@ -161,6 +178,12 @@ std::string TimeText(int32_t ticks);
 // The last name of a directory's path ("/srv/contest/" gives "contest"),
 // bytes.
 std::string LastName(const std::string& path);
+
+// Why the checker found no output of test case `test` (from 0) of a task,
+// from its run record ("RE: exit code 3", "no output"), where the checker
+// stored its "no output" message and the run is recorded; else nullopt.
+std::optional<std::string> NoOutputReasonOf(const Standings& st, const StandingsTask& task,
+                                            const TaskOutcome& o, int test);
 
 // One word for a task's state: "graded", "missing", "incomplete", "stopped".
 std::string_view TaskStateName(TaskState state);

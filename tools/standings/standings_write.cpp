@@ -50,6 +50,9 @@ struct Words {
   std::string_view byteOrder;
   // What each run status means, in RunStatus's order: OK RE SG TO ML OL XX.
   std::array<std::string_view, 7> runs;
+  std::string_view stderrRow;  // the program's standard error, and its size
+  std::string_view bytes;
+  std::string_view notBuilt;  // before a compile record's status and message
 };
 
 constexpr Words kEnglish = {"en",
@@ -76,7 +79,10 @@ constexpr Words kEnglish = {"en",
                             " collation",
                             "byte order",
                             {"ran to its end", "runtime error", "ended by a signal", "time limit",
-                             "memory limit", "output limit", "not run: the runner's own fault"}};
+                             "memory limit", "output limit", "not run: the runner's own fault"},
+                            "Standard error",
+                            "bytes",
+                            "Not built from its source:"};
 
 constexpr Words kHungarian = {
     "hu",
@@ -103,7 +109,10 @@ constexpr Words kHungarian = {
     " rendezés szerint",
     "bájtsorrend szerint",
     {"végigfutott", "futási hiba", "jelzés állította le", "időtúllépés", "memóriakorlát",
-     "kimeneti korlát", "nem futott: a futtató saját hibája"}};
+     "kimeneti korlát", "nem futott: a futtató saját hibája"},
+    "Hibakimenet",
+    "bájt",
+    "Nem fordult le a forrásából:"};
 
 const Words& WordsOf(PageLanguage language) {
   return language == PageLanguage::kEnglish ? kEnglish : kHungarian;
@@ -362,6 +371,34 @@ class MessageForms {
   std::vector<bool> formed_;
 };
 
+// The standard error kept of a run that did not end well, when it wrote any.
+const StderrLine* StderrOf(const TaskOutcome& o, int test) {
+  const std::size_t j = static_cast<std::size_t>(test);
+  if (j >= o.stderrs.byTest.size() || !o.stderrs.byTest[j] || o.stderrs.byTest[j]->bytes == 0)
+    return nullptr;
+  return &*o.stderrs.byTest[j];
+}
+
+// Standard error in UTF-8: its lines kept, each shown as a name is (odd
+// bytes and control characters as \xNN); at most `max` bytes of it, and
+// "..." where it was cut or the runner kept no more.
+std::string StderrShown(const StderrLine& e, std::size_t max) {
+  std::string_view text = e.text;
+  const bool cut = text.size() > max || e.bytes > static_cast<int64_t>(text.size());
+  text = text.substr(0, std::min(max, text.size()));
+  std::string out;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t nl = std::min(text.find('\n', at), text.size());
+    if (at > 0) out += '\n';
+    out += DisplayName(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return cut ? out + "..." : out;
+}
+
+// The JSON's and the detail CSV's excerpt of standard error.
+constexpr std::size_t kStderrExcerptBytes = 300;
+
 }  // namespace
 
 void WriteStandingsText(const Standings& st, Sink& sink) {
@@ -432,7 +469,8 @@ void WriteStandingsCsv(const Standings& st, Sink& sink) {
 void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
   std::string& out = sink.text();
   CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
-               "earned", "message", "message_guessed", "seconds", "run_status"});
+               "earned", "message", "message_guessed", "seconds", "run_status", "run_reason",
+               "stderr", "compile_status", "compile_log"});
   // A row per test case and criterion: written field by field, since a large
   // contest has millions of them.
   auto field = [&out](std::string_view s) {
@@ -461,10 +499,18 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
       task += ',';
       task += TaskStateName(o.state);
       task += ',';
+      // The task's compile status on each of its rows, the log on its first.
+      const std::string compileStatus = o.compile ? CompileStatusCode(o.compile->status) : "";
+      std::string compileLog = o.compile ? LogExcerpt(*o.compile) : "";
       for (int j = 0; j < t.tests; ++j) {
         const std::optional<RunRecord>& run = RunOf(o, j);
         std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
         const char suffix[] = {Suffix(j + 1)};
+        std::string runTail = ",";
+        CsvField(runTail, DisplayName(NoOutputReasonOf(st, t, o, j).value_or("")));
+        runTail += ',';
+        if (const StderrLine* e = StderrOf(o, j))
+          CsvField(runTail, StderrShown(*e, kStderrExcerptBytes));
         for (int k = 0; k < t.criteria; ++k) {
           std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
           out += task;
@@ -480,6 +526,12 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
             out += ",,,,";
           }
           CsvField(out, run ? run->status : "");
+          out += runTail;
+          out += ',';
+          CsvField(out, compileStatus);
+          out += ',';
+          CsvField(out, compileLog);
+          compileLog.clear();
           out += "\r\n";
         }
       }
@@ -568,6 +620,20 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
       JsonStringField(out, "reason", o.reason);
       out += ',';
       JsonBoolField(out, "run_record", o.runs.present);
+      if (o.compile) {
+        const CompileRecord& r = *o.compile;
+        out += ",\"compile\":{";
+        JsonStringField(out, "status", CompileStatusCode(r.status));
+        out += ',';
+        JsonStringField(out, "language", DisplayName(r.language));
+        out += ',';
+        JsonStringField(out, "source", DisplayName(r.source));
+        out += ',';
+        JsonStringField(out, "message", DisplayName(r.message));
+        out += ',';
+        JsonStringField(out, "log", LogExcerpt(r));
+        out += '}';
+      }
       out += ",\"tests\":[";
       for (int j = 0; j < t.tests; ++j) {
         if (j > 0) out += ',';
@@ -590,6 +656,22 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
         out += seconds.empty() ? std::string_view("null") : std::string_view(seconds);
         out += ",\"run\":";
         JsonRun(out, RunOf(o, j));
+        out += ",\"run_reason\":";
+        if (std::optional<std::string> reason = NoOutputReasonOf(st, t, o, j)) {
+          AppendJsonString(out, DisplayName(*reason));
+        } else {
+          out += "null";
+        }
+        out += ",\"stderr\":";
+        if (const StderrLine* e = StderrOf(o, j)) {
+          out += '{';
+          JsonIntField(out, "bytes", e->bytes);
+          out += ',';
+          JsonStringField(out, "excerpt", StderrShown(*e, kStderrExcerptBytes));
+          out += '}';
+        } else {
+          out += "null";
+        }
         out += ",\"criteria\":[";
         for (int k = 0; k < t.criteria; ++k) {
           std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
@@ -637,7 +719,11 @@ th{white-space:nowrap}th[data-sort]{cursor:pointer}
 .grid td{min-width:3.2em}
 .time,.run{font-size:.85em}
 .guessed{border-bottom:1px dotted #000}
+.stderr pre{font-size:.8em;max-width:40em;max-height:20em;overflow:auto;white-space:pre-wrap}
 .problems li{margin:.2em 0}
+details.compile{margin:.3em 0}details.compile summary{cursor:pointer;color:#a00}
+details.compile pre{font-size:.8em;background:#f4f4f4;padding:.4em;overflow-x:auto;white-space:pre}
+@media print{details.compile pre{white-space:pre-wrap}}
 section{page-break-inside:avoid}
 @media (max-width:40em){body{margin:.5em}h1{font-size:1.5em}}
 @media print{body{margin:0;font-size:9pt}th[data-sort]{cursor:auto}.wide{overflow:visible}
@@ -762,6 +848,27 @@ void Head(std::string& out, std::string_view text) {
   out += "</th>";
 }
 
+// Under each test case whose run did not end well, what the program wrote
+// to standard error, folded; no row when there is none.
+void StderrRow(std::string& out, const StandingsTask& t, const TaskOutcome& o, const Words& w) {
+  bool any = false;
+  for (int j = 0; j < t.tests; ++j) any = any || StderrOf(o, j) != nullptr;
+  if (!any) return;
+  Head(out, w.stderrRow);
+  for (int j = 0; j < t.tests; ++j) {
+    out += "<td>";
+    if (const StderrLine* e = StderrOf(o, j)) {
+      out += "<details class=\"stderr\"><summary>" + std::to_string(e->bytes) + " ";
+      out += w.bytes;
+      out += "</summary><pre>";
+      Html(out, StderrShown(*e, e->text.size()));
+      out += "</pre></details>";
+    }
+    out += "</td>";
+  }
+  out += "</tr>\n";
+}
+
 void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, const TaskOutcome& o,
               const Words& w, MessageForms& messages) {
   out += "<div class=\"wide\"><table class=\"grid\"><thead><tr><th>";
@@ -804,7 +911,17 @@ void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, con
       AppendNumber(out, o.earned[place]);
       out += '/';
       AppendNumber(out, points);
-      if (!IsNote(st.messages[o.message[place]], o.earned[place], points)) {
+      const StandingsMessage& m = st.messages[o.message[place]];
+      // Why the checker found no output, in place of its bare message.
+      std::optional<std::string> reason =
+          k == 0 ? NoOutputReasonOf(st, t, o, j) : std::optional<std::string>();
+      if (reason) {
+        out += "<span class=\"msg\" title=\"";
+        Html(out, m.shown.utf8);
+        out += "\">";
+        Html(out, DisplayName(*reason));
+        out += "</span>";
+      } else if (!IsNote(m, o.earned[place], points)) {
         messages.Append(out, o.message[place]);
       }
       out += "</td>";
@@ -833,6 +950,7 @@ void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, con
     for (int j = 0; j < t.tests; ++j) RunCell(out, RunOf(o, j), w);
     out += "</tr>\n";
   }
+  StderrRow(out, t, o, w);
   out += "</tbody></table></div>\n";
 }
 
@@ -923,6 +1041,14 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
       out += " / ";
       AppendNumber(out, t.max);
       out += "</h3>\n";
+      // A program that was not built: why, its log folded under the task.
+      if (o.compile && o.compile->status != CompileStatus::kOk) {
+        out += "<details class=\"compile\"><summary><span class=\"sign\">\xE2\x9C\x97</span> ";
+        Html(out, std::string(w.notBuilt) + " " + CompileNote(*o.compile));
+        out += "</summary><pre>";
+        Html(out, LogExcerpt(*o.compile));
+        out += "</pre></details>\n";
+      }
       TaskGrid(out, st, t, o, w, messages);
     }
     out += "</section>\n";

@@ -575,6 +575,7 @@ Contestant ReadContestant(const Standings& st, Reader& r, const std::string& giv
   }
   Listing listing;
   listing.read = listing.names.Read(".");
+  c.tasks.reserve(st.contest.tasks.size());
   for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
     c.tasks.push_back(LoadTask(st, r, i, listing));
   }
@@ -597,7 +598,9 @@ Contestant ReadContestant(const Standings& st, Reader& r, const std::string& giv
               listing.Find(task.name + std::string(kCompileRecordExtension))) {
         bool present = false;
         std::string error;
-        o.compile = ReadCompileRecord(*file, present, error);
+        if (std::optional<CompileRecord> record = ReadCompileRecord(*file, present, error)) {
+          o.compile = std::make_shared<const CompileRecord>(std::move(*record));
+        }
         if (!o.compile && present)
           c.problems.push_back(DisplayName(task.name) + std::string(kCompileRecordExtension) +
                                ": " + error);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,7 +74,8 @@ struct TaskOutcome {
   StderrRecords stderrs;
   // TASK.compile, left by the compiler where the program was built from a
   // source: a program that did not build is shown by why, with its log.
-  std::optional<CompileRecord> compile;
+  // Held apart: most tasks have none, and a contest holds half a million.
+  std::shared_ptr<const CompileRecord> compile;
 };
 
 // A compile record's log as the outputs show it: its first lines, at most

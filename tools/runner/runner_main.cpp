@@ -111,8 +111,14 @@ void Usage(std::ostream& out) {
          "\n";
   // The exit codes from their table, filled into lines of at most 80 bytes.
   std::string words;
-  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes)
-    words += (words.empty() ? "" : ", ") + std::to_string(e.code) + " " + std::string(e.meaning);
+  // Appended piece by piece: GCC 12 warns of an impossible copy size in
+  // std::string's operator+ once the whole-program optimisation inlines it.
+  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes) {
+    if (!words.empty()) words += ", ";
+    words += std::to_string(e.code);
+    words += ' ';
+    words += e.meaning;
+  }
   std::string text = "Exit codes:";
   std::size_t lineStart = 0;
   for (std::size_t at = 0; at < words.size();) {

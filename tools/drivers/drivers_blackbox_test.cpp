@@ -839,6 +839,8 @@ TEST(TaskSettings, WhatCannotBeGradedIsRefusedByEveryTool) {
        "    check: testlib runs\n",
        "POLC", "check"},
       {"placement of one criterion", gyok + "    check: placement\n", "GYOK", "check"},
+      // grade-all's own: the install would overwrite the jury's program.
+      {"program where a checker goes", gyok + "    check: testlib GYOK\n", "GYOK", "check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -949,6 +949,17 @@ TEST(TaskSettings, InstallsTheCheckerOfEachKind) {
   }
 }
 
+// What grades but cannot be meant (a task left to the placement check whose
+// criterion count is not 2) the validator tells, and does not refuse.
+TEST(TaskSettings, TheValidatorTellsAWarningWithoutRefusing) {
+  SettingsContest s({{"POLC", 1}}, "");
+  const blackbox::RunResult v = blackbox::Run(
+      TOOLS_DIR "/validator", {.args = {"contest", (s.contest / "verseny.dat").string()}});
+  EXPECT_EQ(v.exitCode, 0) << v.out;
+  EXPECT_NE(v.out.find("verseny.dat: warning: task POLC: "), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("\nno problems\n"), std::string::npos) << v.out;
+}
+
 // The solver is the placement task's: a test input of a task of another
 // kind is refused, one of a placement task solved.
 TEST(TaskSettings, TheSolverSolvesPlacementTasksOnly) {

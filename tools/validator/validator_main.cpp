@@ -10,6 +10,7 @@
 #include "common/contestreader.h"
 #include "common/contestsettings.h"
 #include "common/usage.h"
+#include "settings/task_settings.h"
 #include "validator/validator.h"
 
 namespace {
@@ -28,8 +29,10 @@ void Usage(std::ostream& out) {
          "         grading.yaml beside it, when there is one.\n"
          "task:    checks CONTESTDIR/verseny.dat, the task settings, and every test\n"
          "         input and reference output of TASK in it: as placement inputs for a\n"
-         "         placement task, else only that each can be opened (what they hold is\n"
-         "         the task's own check's to judge).\n"
+         "         placement task; for a task of the default check, that each\n"
+         "         reference output has the lines its criteria judge one by one; for\n"
+         "         another kind only that each can be opened (what they hold is that\n"
+         "         check's to judge).\n"
          "Prints one line per problem; exit code 0 when all is sound, 1 when a\n"
          "problem was found, 2 on bad arguments or a file that cannot be opened.\n";
 }
@@ -92,6 +95,19 @@ std::optional<settings::ContestSettings> CheckContest(const std::string& dir,
   return std::move(all);
 }
 
+// A task of the default check: its test inputs are there, and each
+// reference output has the lines its criteria judge.
+void CheckDefaultTask(const std::string& dir, const tools::ContestEntry& entry, int32_t tests,
+                      Report& report) {
+  for (int32_t t = 1; t <= tests; ++t) {
+    const std::string input = dir + "/" + entry.name + ".be" + tools::TestSuffix(t);
+    const std::string reference = dir + "/" + entry.name + ".ki" + tools::TestSuffix(t);
+    Open(input, report);
+    if (std::unique_ptr<tools::JuryReader> ref = Open(reference, report))
+      Print(reference, tools::ValidateDefaultReference(*ref, entry.criterionCount), report);
+  }
+}
+
 void CheckTask(const std::string& dir, const std::string& task, Report& report) {
   const std::string contestPath = dir + "/verseny.dat";
   const std::optional<settings::ContestSettings> all = CheckContest(dir, contestPath, report);
@@ -111,6 +127,10 @@ void CheckTask(const std::string& dir, const std::string& task, Report& report) 
   const settings::TaskSettings* own = all ? all->Find(entry->name) : nullptr;
   const bool placement = !own || own->check == settings::CheckKind::kPlacement;
   const int32_t tests = std::min<int32_t>(entry->testCount, tools::kMaxTests);
+  if (own && own->check == settings::CheckKind::kDefault) {
+    CheckDefaultTask(dir, *entry, tests, report);
+    return;
+  }
   for (int32_t t = 1; t <= tests; ++t) {
     const char s = tools::TestSuffix(t);
     const std::string input = dir + "/" + entry->name + ".be" + s;

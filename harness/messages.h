@@ -18,6 +18,16 @@ inline constexpr std::string_view kNoOutputMessage = "HIBA: Nincs output \xE1llo
 inline constexpr std::string_view kTestInputMessage = "TEST ERROR: Test input not found";
 inline constexpr std::string_view kReferenceMessage = "TEST ERROR: Test output not found";
 
+// What every check's messages share: a met criterion's message, and the
+// beginnings of a contestant's fault, a jury's fault and its screen line.
+inline constexpr std::string_view kCorrectMessage = "HELYES";
+inline constexpr std::string_view kFaultPrefix = "HIBA: ";
+inline constexpr std::string_view kTestErrorPrefix = "TEST ERROR: ";
+inline constexpr std::string_view kTestErrorLinePrefix = "Testlib error: ";
+// The screen line of a check that cannot use its task settings, followed by
+// the fault (the settings reader's own text); the check then ends with 1.
+inline constexpr std::string_view kSettingsErrorLine = "Task settings error: ";
+
 // Screen lines, ASCII. "outpout", and the blank after one colon only, are
 // the lines as archived screens hold them.
 inline constexpr std::string_view kContestFileMissingLine = "verseny.dat file does not exist";

@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "checks/default/messages.h"
 #include "common/contestreader.h"
+#include "harness/messages.h"
 #include "textio/errors.h"
 #include "textio/stopsites.h"
 
@@ -104,6 +104,8 @@ std::string CheckerHint(const EndContext& c, StopLine s) {
     return "may " + task + ".grd be written in " + c.contestantDir +
            " (not a directory, not read-only)?";
   }
+  // Both of its steps show a line.
+  if (m == textio::stops::kExternalModule) return "can the screen output be written?";
   if (m == textio::stops::kDefaultModule) {
     if (s.site.step == static_cast<uint16_t>(textio::stops::DefaultStep::kReferenceRead))
       return "may the reference outputs " + task + ".ki* in " + c.contestDir + " be read?";
@@ -191,10 +193,10 @@ std::string ExplainEnd(const EndContext& c, int exitCode, std::string_view scree
   const std::string who = Who(c);
   const std::optional<StopLine> stop = textio::stops::ParseStopLine(screen);
   if (stop && (stop->error & 0xFF) == exitCode) return ExplainStop(c, *stop);
-  // The default check's settings fault: its screen line says what.
-  if (const std::size_t at = screen.rfind(defaultcheck::kSettingsLine);
+  // A settings fault of the default, testlib or kattis check: its screen line says what.
+  if (const std::size_t at = screen.rfind(harness::kSettingsErrorLine);
       c.program == Program::kChecker && exitCode == 1 && at != std::string_view::npos) {
-    std::string_view line = screen.substr(at + defaultcheck::kSettingsLine.size());
+    std::string_view line = screen.substr(at + harness::kSettingsErrorLine.size());
     line = line.substr(0, line.find_first_of("\r\n"));
     return who + " ended with exit code 1: the task settings cannot be read: " + std::string(line) +
            " (validator task " + c.contestDir + " " + c.task + ")";

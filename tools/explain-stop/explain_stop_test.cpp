@@ -63,6 +63,10 @@ TEST(ExplainEnd, Table) {
        "the checker of POLC stopped with run-time error 106 (invalid number) while reading a "
        "reference output: are the test inputs and reference outputs of POLC in /contest sound? "
        "(validator task /contest POLC)"},
+      {"a testlib or kattis checker's fault line", Program::kChecker, 101,
+       Stopped(101, textio::stops::Site(textio::stops::ExternalStep::kCheckerFaultLine)),
+       "the checker of POLC stopped with run-time error 101 (disk full) while showing a fault of "
+       "the jury's checker program: can the screen output be written?"},
       {"an error number the operating system passed on", Program::kChecker, 36,
        Stopped(36, textio::stops::Site(textio::stops::ResultsStep::kCreateGradeFile)),
        "the checker of POLC stopped with run-time error 036 (the system's error 36, File name "
@@ -92,6 +96,12 @@ TEST(ExplainEnd, Table) {
        Stopped(5, textio::stops::Site(textio::stops::DefaultStep::kReferenceRead)),
        "the checker of POLC stopped with run-time error 005 (access denied) while reading a "
        "reference output: may the reference outputs POLC.ki* in /contest be read?"},
+      {"a testlib or kattis checker's settings", Program::kChecker, 1,
+       "Task settings error: /contest/grading.yaml: task POLC has check placement, not "
+       "testlib: install its checker again\r\n",
+       "the checker of POLC ended with exit code 1: the task settings cannot be read: "
+       "/contest/grading.yaml: task POLC has check placement, not testlib: install its checker "
+       "again (validator task /contest POLC)"},
       {"a user break, or no coprocessor", Program::kSummary, 255, "",
        "summary ended with exit code 255: a user break (Ctrl-C), or the environment variable 87 "
        "set to a value not beginning with Y, which tells it there is no numeric coprocessor: is "

@@ -2,15 +2,21 @@
 # The standings of a large open contest: makes contestants of five tasks of
 # 12 test cases and 2 criteria each, with grade files in the checker's layout
 # (results, messages of both code pages, times) and each one's EREDMENY.TXT
-# written by summary itself, then, for each count of contestants (default
-# 10,000 and 100,000, the first that many), times standings writing all five
-# formats on one core, the directories given in a --contestants list (no
-# command line holds 100,000). Prints the time, peak memory and file sizes,
-# and the time per contestant, which stays flat when the work grows linearly.
+# written by summary itself, and a few odd ones (names to escape, a missing
+# and a cut grade file, a message of no known check, run records), then, for
+# each count of contestants (default 10,000 and 100,000, the first that many,
+# and the odd ones), times standings writing all five formats, the
+# directories given in a --contestants list (no command line holds 100,000).
+# Prints the time, peak memory and file sizes, and the time per contestant,
+# which stays flat when the work grows linearly.
 #
-#   bench/standings_bench.sh [COUNT[,COUNT...]] [BIN_DIR] [TOOLS_DIR]
+#   bench/standings_bench.sh [COUNT[,COUNT...]] [BIN_DIR] [TOOLS_DIR] [OLD_TOOLS_DIR]
 #
-# BENCH_CPU names the core (default 0): pick an idle one on a shared machine.
+# With OLD_TOOLS_DIR (an earlier build's tools, standings among them) its
+# standings runs too, timed alike, and every output of the two must be the
+# same bytes (cmp): the bench fails otherwise.
+# BENCH_CPUS names the cores it may use, as taskset -c takes them (default
+# all of them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 IFS=, read -r -a counts <<<"${1:-10000,100000}"
@@ -21,8 +27,11 @@ for c in "${counts[@]}"; do
 done
 bin=$(realpath "${2:-build/bin}")
 tools=$(realpath "${3:-build/tools}")
+old=
+if [ -n "${4:-}" ]; then old=$(realpath "$4"); fi
+cpus=${BENCH_CPUS:-0-$(($(nproc) - 1))}
 
-work=$(mktemp -d)
+work=$(mktemp -d -t standings-bench.XXXXXX)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 [ -z "${KEEP:-}" ] || echo "standings_bench: the contest stays in $work (KEEP)" >&2
 mkdir "$work/contest" "$work/entries" "$work/out"
@@ -70,34 +79,84 @@ echo "writing each report with summary ..." >&2
 xargs -0 -P "$(nproc)" -n 50 <"$work/all" sh -c 'for d; do (cd "$d" && "$0" ../../contest >/dev/null); done' \
     "$bin/summary"
 
-run() {
-  taskset -c "${BENCH_CPU:-0}" /usr/bin/time -f '%e %M' -o "$work/time" "$tools/standings" "$@" \
-    --contestants "$work/list" -0 "$work/contest" 2>"$work/err"
+# The odd ones, each a copy of the first with one thing changed, so that the
+# old and the new standings are compared on every kind of cell and note.
+odd() {
+  local d=$work/entries/$1
+  cp -r "$work/entries/c00001" "$d"
+  printf '%s\0' "$d" >>"$work/odd"
 }
-all=(--text "$work/out/standings.txt" --csv "$work/out/standings.csv"
-  --csv-detail "$work/out/standings-detail.csv" --json "$work/out/standings.json"
-  --html "$work/out/standings.html")
-for k in "${counts[@]}"; do
-  head -z -n "$k" "$work/all" >"$work/list"
-  # Best of three, after one run that fills the page cache.
-  run "${all[@]}"
+: >"$work/odd"
+odd $'<b>&"\'odd'
+odd $'bytes-\xb5\xe1'
+odd missing && rm "$work/entries/missing/MASODIK.grd" "$work/entries/missing/EREDMENY.TXT"
+odd cut && head -c 200 "$work/entries/c00001/ELSO.grd" >"$work/entries/cut/ELSO.grd"
+rm "$work/entries/cut/EREDMENY.TXT"
+odd unknown
+sed -i 's/ 2\.2 .*/ 2.2 HIBA: \x8a\x9a <\&> "m"\r/' "$work/entries/unknown/HARMADIK.grd"
+(cd "$work/entries/unknown" && "$bin/summary" ../../contest >/dev/null)
+odd runs
+for t in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  s=$(echo "OK RE SG TO ML OL XX OK OK RE OK TO" | cut -d' ' -f"$t")
+  printf '{"test": %d, "suffix": "%d", "status": "%s", "exitcode": 0, "signal": null, "cpu_s": 0.%03d, "wall_s": 0.5, "max_rss_kib": 2048, "output_bytes": 12, "ticks": %d, "run_flag": 0, "sandbox": true, "message": "<%d> & \\"q\\""}\n' \
+    "$t" "$((t % 10))" "$s" "$t" "$t" "$t"
+done >"$work/entries/runs/OTODIK.run"
+
+# run TOOLS_DIR OUT_DIR [FORMAT...]: exit code 0, or 1 when a report
+# disagrees (none here).
+run() {
+  local dir=$1 out=$2
+  shift 2
+  local all=(--text "$out/standings.txt" --csv "$out/standings.csv"
+    --csv-detail "$out/standings-detail.csv" --json "$out/standings.json"
+    --html "$out/standings.html")
+  [ $# -gt 0 ] || set -- "${all[@]}"
+  taskset -c "$cpus" /usr/bin/time -f '%e %M' -o "$work/time" "$dir/standings" "$@" \
+    --contestants "$work/list" -0 "$work/contest" 2>"$work/err" || {
+    cat "$work/err" >&2
+    exit 1
+  }
+}
+# best TOOLS_DIR OUT_DIR: the best of three, after one run that fills the
+# page cache, in $best and $peak.
+best() {
+  run "$1" "$2"
   best=
   for _ in 1 2 3; do
-    run "${all[@]}"
+    run "$1" "$2"
     read -r seconds kib <"$work/time"
     if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best=$seconds peak=$kib
     fi
   done
-  if [ -s "$work/err" ]; then cat "$work/err" >&2; fi
-  run --text "$work/out/standings.txt"
+}
+per() { awk -v s="$1" -v k="$2" 'BEGIN { printf "%.0f", s * 1e6 / k }'; }
+mkdir "$work/old"
+for k in "${counts[@]}"; do
+  { head -z -n "$k" "$work/all"; cat "$work/odd"; } >"$work/list"
+  best "$tools" "$work/out"
+  run "$tools" "$work/out" --text "$work/out/standings.txt"
   read -r text_seconds text_kib <"$work/time"
   ranked=$(awk 'NR > 1 && $1 != "-" && NF > 2' "$work/out/standings.txt" | grep -c '^ *[0-9]' || true)
-  echo "standings, $k contestants x 5 tasks (12 test cases x 2 criteria), one core:"
-  echo "  all five formats: $best s ($(awk -v s="$best" -v k="$k" 'BEGIN { printf "%.0f", s * 1e6 / k }') us a contestant)," \
+  echo "standings, $k contestants (and $(tr -cd '\0' <"$work/odd" | wc -c) odd ones) x 5 tasks" \
+    "(12 test cases x 2 criteria), on cores $cpus:"
+  echo "  all five formats: $best s ($(per "$best" "$k") us a contestant)," \
     "peak memory $((peak / 1024)) MiB, $ranked ranked"
   echo "  the text table alone: $text_seconds s, peak memory $((text_kib / 1024)) MiB"
   for f in "$work"/out/*; do
     printf '  %-22s %8d KiB\n' "$(basename "$f")" "$(($(stat -c %s "$f") / 1024))"
   done
+  [ -n "$old" ] || continue
+  new_best=$best new_peak=$peak
+  best "$old" "$work/old"
+  echo "  the old standings: $best s ($(per "$best" "$k") us a contestant), peak memory" \
+    "$((peak / 1024)) MiB; the new one is $(awk -v a="$best" -v b="$new_best" 'BEGIN { printf "%.1f", a / b }')" \
+    "times as fast, in $((new_peak / 1024)) MiB"
+  for f in "$work"/out/*; do
+    cmp "$f" "$work/old/$(basename "$f")" || {
+      echo "standings_bench: the new $(basename "$f") differs from the old one's" >&2
+      exit 1
+    }
+  done
+  echo "  every output the same bytes as the old standings' (cmp)"
 done

@@ -1,6 +1,7 @@
-// The program-wide pending file error. While it is not 0 every read and
-// write of a TextFile does nothing; opens, closes and ReadRecord still run
-// and a failure of theirs replaces it. Only TakeIoError clears it.
+// The pending file error, the program's (a tool's threads have one each).
+// While it is not 0 every read and write of a TextFile does nothing; opens,
+// closes and ReadRecord still run and a failure of theirs replaces it. Only
+// TakeIoError clears it.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,9 @@
 namespace textio {
 
 namespace detail {
-// Inline so that every read and write tests it without a call.
-inline constinit uint16_t pendingIoError = 0;
+// Inline so that every read and write tests it without a call. One per
+// thread: a tool may read files in several threads at once.
+inline constinit thread_local uint16_t pendingIoError = 0;
 }  // namespace detail
 
 // The error now pending, 0 when none.

@@ -182,6 +182,34 @@ TEST_F(Example, ProgressOnATerminalIsOneLineClearedAtTheEnd) {
   EXPECT_EQ(r.out.substr(r.out.size() - cleared.size()), cleared) << blackbox::Escape(r.out);
 }
 
+// The contestants are read, and the outputs written, in threads; with none
+// to be had (an unprivileged user's process limit of one), the tool's own
+// thread does it all, to the same bytes.
+TEST_F(Example, WithNoThreadToBeHadTheOutputsAreTheSame) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as nobody under a process limit";
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit (util-linux)";
+  for (int i = 0; i < 20; ++i) CopyContestant(root(), "anna", "anna" + std::to_string(i));
+  std::vector<std::string> args = {"--csv-detail", "-",         "--json", "-",
+                                   "--html",       "/dev/null", "contest"};
+  for (const auto& e : fs::directory_iterator(root())) {
+    if (e.path().filename() != "contest") args.push_back(e.path().filename());
+  }
+  Result threaded = Standings(root(), args);
+  ASSERT_EQ(threaded.exitCode, 0) << threaded.out;
+  for (const auto& e : fs::recursive_directory_iterator(root())) {
+    fs::permissions(e.path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+  }
+  fs::permissions(root(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  // The leak check of a sanitized build needs a thread of its own at the end.
+  blackbox::RunOptions o{.cwd = root(), .env = {{"LSAN_OPTIONS", "detect_leaks=0"}}, .uid = 65534u};
+  o.args =
+      With({"-c", "exec /usr/bin/prlimit --nproc=1 \"$0\" \"$@\" 2>&1", STANDINGS_PROGRAM}, args);
+  blackbox::RunResult alone = blackbox::Run("/bin/sh", o);
+  EXPECT_EQ(alone.exitCode, 0) << alone.out.substr(0, 2000);
+  EXPECT_TRUE(alone.out == threaded.out) << alone.out.substr(0, 2000);
+}
+
 // The directories from a list, on standard input or in a file, a line each
 // or NUL-separated, give the table of the same directories as arguments;
 // names with a blank, a leading "-" or a newline go through whole.

@@ -12,9 +12,14 @@ namespace tools {
 
 namespace {
 
+// Read once: reading it sets it, and outputs may be committed from several
+// threads at once. Nothing here changes it.
 mode_t CurrentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
+  static const mode_t mask = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
   return mask;
 }
 

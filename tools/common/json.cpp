@@ -210,28 +210,27 @@ bool Plain(char ch, JsonEscapes escapes) {
 void AppendJsonString(std::string& out, std::string_view bytes, JsonEscapes escapes) {
   const bool html = escapes == JsonEscapes::kHtmlSafe;
   out += '"';
+  // Bytes kept as they are (plain ASCII, well-formed UTF-8) go out in one
+  // append up to the next that is escaped.
+  std::size_t kept = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    std::size_t run = i;
-    while (run < bytes.size() && Plain(bytes[run], escapes)) ++run;
-    out.append(bytes.substr(i, run - i));
-    if (run == bytes.size()) break;
-    i = run;
+    if (Plain(bytes[i], escapes)) {
+      ++i;
+      continue;
+    }
     const uint8_t c = static_cast<uint8_t>(bytes[i]);
-    if (c >= 0x80) {
-      char32_t code = 0;
-      std::size_t n = Utf8Sequence(bytes.substr(i), code);
-      if (n == 0) {
-        AppendUnicodeEscape(out, kByteEscapeBase + c);  // a byte that forms no UTF-8
-        n = 1;
-      } else {
-        out.append(bytes.substr(i, n));
-      }
+    char32_t code = 0;
+    std::size_t n = c >= 0x80 ? Utf8Sequence(bytes.substr(i), code) : 0;
+    if (n != 0) {
       i += n;
       continue;
     }
-    ++i;
-    if (c == '"') {
+    out.append(bytes.substr(kept, i - kept));
+    kept = ++i;
+    if (c >= 0x80) {
+      AppendUnicodeEscape(out, kByteEscapeBase + c);  // a byte that forms no UTF-8
+    } else if (c == '"') {
       out += "\\\"";
     } else if (c == '\\') {
       out += "\\\\";
@@ -245,6 +244,7 @@ void AppendJsonString(std::string& out, std::string_view bytes, JsonEscapes esca
       AppendUnicodeEscape(out, c);  // another control byte, DEL, or one of < > &
     }
   }
+  out.append(bytes.substr(kept));
   out += '"';
 }
 

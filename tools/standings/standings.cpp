@@ -1,14 +1,22 @@
 #include "standings/standings.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -51,12 +59,22 @@ struct SummaryStop {
   throw SummaryStop{static_cast<uint16_t>(exitCode), {0, 0}};
 }
 
-// One state for the whole run: the contest's tables stay, and each grade file
-// overwrites its own task's. Static: it is large.
+// The contest's state: its tables stay, and each reader starts from a copy
+// of them. Static: it is large.
 summary::SummaryState& State() {
   static summary::SummaryState s;
   return s;
 }
+
+// Reads contestants' directories one after another: its own copy of
+// summary's state, in which each grade file overwrites its own task's, and
+// its own table of messages, so that several read at once, one a thread.
+struct Reader {
+  summary::SummaryState state = State();
+  textio::TextFile again;  // a grade file read again to count its lines
+  std::vector<StandingsMessage> messages;
+  MessageIds ids;
+};
 
 // The stop line as summary would show it, without its full stop, and what
 // the error and the step mean.
@@ -137,8 +155,7 @@ struct Listing {
 
 // How many lines end in the grade file `name` that summary opened, by the
 // name it looked for when `exact` is false; -1 when it cannot be read again.
-int GradeFileLineEnds(const textio::String255& name, bool exact) {
-  static textio::TextFile g;
+int GradeFileLineEnds(textio::TextFile& g, const textio::String255& name, bool exact) {
   if (exact) {
     textio::OpenRead(g, name);
     if (textio::TakeIoError() != 0) return -1;
@@ -151,13 +168,15 @@ int GradeFileLineEnds(const textio::String255& name, bool exact) {
   return ok ? CountLineEnds(bytes) : -1;
 }
 
-uint32_t InternMessage(Standings& st, std::string_view bytes) {
-  auto [it, added] = st.messageIds.try_emplace(std::string(bytes), 0);
-  if (added) {
-    it->second = static_cast<uint32_t>(st.messages.size());
-    st.messages.push_back({std::string(bytes), DecodeGradeLine(bytes, st.fallback)});
-  }
-  return it->second;
+// Looked up by a view first: a contest holds millions of places and few
+// messages.
+uint32_t InternMessage(std::vector<StandingsMessage>& messages, MessageIds& ids,
+                       std::string_view bytes, CodePage fallback) {
+  if (auto it = ids.find(bytes); it != ids.end()) return it->second;
+  auto id = static_cast<uint32_t>(messages.size());
+  ids.emplace(std::string(bytes), id);
+  messages.push_back({std::string(bytes), DecodeGradeLine(bytes, fallback)});
+  return id;
 }
 
 // The message after the harness's " 1.2 " when the line has it for its place.
@@ -178,8 +197,8 @@ std::string_view MessageOf(std::string_view line, int test, int criterion) {
   return line.substr(0, p.size()) == p ? line.substr(p.size()) : line;
 }
 
-TaskOutcome LoadTask(Standings& st, std::size_t ti, const Listing& listing) {
-  summary::SummaryState& s = State();
+TaskOutcome LoadTask(const Standings& st, Reader& r, std::size_t ti, const Listing& listing) {
+  summary::SummaryState& s = r.state;
   const StandingsTask& task = st.contest.tasks[ti];
   std::string file = DisplayName(task.name) + ".GRD";
   // The name summary opens, and as the file system sees it: a zero byte ends
@@ -231,12 +250,13 @@ TaskOutcome LoadTask(Standings& st, std::size_t ti, const Listing& listing) {
       auto tj = static_cast<std::size_t>(j);
       auto ck = static_cast<std::size_t>(k);
       o.earned[place] = s.earned[ti][tj][ck];
-      o.message[place] = InternMessage(st, MessageOf(s.messageLine[ti][tj][ck].sv(), j + 1, k + 1));
+      o.message[place] = InternMessage(
+          r.messages, r.ids, MessageOf(s.messageLine[ti][tj][ck].sv(), j + 1, k + 1), st.fallback);
     }
   }
   int expected = GradeFileLines(task);
-  int ends =
-      held ? CountLineEnds(bytes) : GradeFileLineEnds(found ? *found : name, found.has_value());
+  int ends = held ? CountLineEnds(bytes)
+                  : GradeFileLineEnds(r.again, found ? *found : name, found.has_value());
   if (ends < expected) {
     o.state = TaskState::kIncomplete;
     o.reason = file + (ends < 0 ? " cannot be read again"
@@ -422,8 +442,8 @@ std::string_view TaskStateName(TaskState state) {
 std::string TimeText(int32_t ticks) {
   if (ticks < 0) return {};
   // Few distinct times recur across a contest, and each costs an exact
-  // division: each is worked out once.
-  static std::unordered_map<int32_t, std::string> known;
+  // division: each is worked out once, in each thread that writes.
+  thread_local std::unordered_map<int32_t, std::string> known;
   auto [it, added] = known.try_emplace(ticks);
   if (added) it->second = textio::FormatReal(textio::TicksToSeconds(ticks), 2);
   return it->second;
@@ -512,14 +532,30 @@ void LoadStderrs(const StandingsTask& task, const Listing& listing, TaskOutcome&
   }
 }
 
+// NoOutputReasonOf with the messages the task's places point into: a
+// reader's own while the contestants are read.
+std::optional<std::string> NoOutputReasonIn(const std::vector<StandingsMessage>& messages,
+                                            const StandingsTask& task, const TaskOutcome& o,
+                                            int test) {
+  const std::size_t j = static_cast<std::size_t>(test);
+  if ((o.state != TaskState::kGraded && o.state != TaskState::kIncomplete) ||
+      j >= o.runs.byTest.size() || !o.runs.byTest[j] || task.criteria < 1)
+    return std::nullopt;
+  // The checker stores its message under the first criterion.
+  const std::size_t place = j * static_cast<std::size_t>(task.criteria);
+  if (place >= o.message.size() || messages[o.message[place]].bytes != harness::kNoOutputMessage)
+    return std::nullopt;
+  return NoOutputReason(*o.runs.byTest[j]);
+}
+
 // "POLC: no output from test 3 (RE: exit code 3), test 5 (ML)": the runs
 // that did not end well, where the checker found no output, as the text's
 // and the page's note; nullopt when there are none.
-std::optional<std::string> NoOutputNote(const Standings& st, const StandingsTask& task,
-                                        const TaskOutcome& o) {
+std::optional<std::string> NoOutputNote(const std::vector<StandingsMessage>& messages,
+                                        const StandingsTask& task, const TaskOutcome& o) {
   std::string note;
   for (int j = 0; j < task.tests; ++j) {
-    std::optional<std::string> reason = NoOutputReasonOf(st, task, o, j);
+    std::optional<std::string> reason = NoOutputReasonIn(messages, task, o, j);
     if (!reason || o.runs.byTest[static_cast<std::size_t>(j)]->status == StatusCode(RunStatus::kOk))
       continue;
     note += note.empty() ? DisplayName(task.name) + ": no output from " : ", ";
@@ -533,18 +569,14 @@ std::optional<std::string> NoOutputNote(const Standings& st, const StandingsTask
 
 std::optional<std::string> NoOutputReasonOf(const Standings& st, const StandingsTask& task,
                                             const TaskOutcome& o, int test) {
-  const std::size_t j = static_cast<std::size_t>(test);
-  if ((o.state != TaskState::kGraded && o.state != TaskState::kIncomplete) ||
-      j >= o.runs.byTest.size() || !o.runs.byTest[j] || task.criteria < 1)
-    return std::nullopt;
-  // The checker stores its message under the first criterion.
-  const std::size_t place = j * static_cast<std::size_t>(task.criteria);
-  if (place >= o.message.size() || st.messages[o.message[place]].bytes != harness::kNoOutputMessage)
-    return std::nullopt;
-  return NoOutputReason(*o.runs.byTest[j]);
+  return NoOutputReasonIn(st.messages, task, o, test);
 }
 
-void LoadContestant(const std::string& given, const std::string& dir, Standings& st) {
+namespace {
+
+// One contestant's directory, read in the current thread's own directory.
+Contestant ReadContestant(const Standings& st, Reader& r, const std::string& given,
+                          const std::string& dir) {
   Contestant c;
   c.dir = given;
   c.name = OwnName(dir);
@@ -559,13 +591,13 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
       c.tasks.push_back(std::move(o));
     }
     c.problems.push_back("the directory cannot be entered: " + why);
-    st.contestants.push_back(std::move(c));
-    return;
+    return c;
   }
   Listing listing;
   listing.read = listing.names.Read(".");
+  c.tasks.reserve(st.contest.tasks.size());
   for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
-    c.tasks.push_back(LoadTask(st, i, listing));
+    c.tasks.push_back(LoadTask(st, r, i, listing));
   }
   std::vector<std::string> screenNotes = ReadScreen(st, c);
   bool whole = true;
@@ -586,7 +618,9 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
               listing.Find(task.name + std::string(kCompileRecordExtension))) {
         bool present = false;
         std::string error;
-        o.compile = ReadCompileRecord(*file, present, error);
+        if (std::optional<CompileRecord> record = ReadCompileRecord(*file, present, error)) {
+          o.compile = std::make_shared<const CompileRecord>(std::move(*record));
+        }
         if (!o.compile && present)
           c.problems.push_back(DisplayName(task.name) + std::string(kCompileRecordExtension) +
                                ": " + error);
@@ -594,7 +628,9 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
           c.problems.push_back(DisplayName(task.name) + ": not built, " + CompileNote(*o.compile));
       }
     }
-    if (std::optional<std::string> note = NoOutputNote(st, task, o)) c.problems.push_back(*note);
+    if (std::optional<std::string> note = NoOutputNote(r.messages, task, o)) {
+      c.problems.push_back(*note);
+    }
     if (o.state != TaskState::kGraded) whole = false;
     if (o.state == TaskState::kMissing || o.state == TaskState::kStopped) read = false;
     if (!o.reason.empty()) c.problems.push_back(o.reason);
@@ -607,7 +643,7 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
     try {
       uint16_t total = 0;
       for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
-        total = summary::AddTaskScore(State(), total, static_cast<uint32_t>(i + 1));
+        total = summary::AddTaskScore(r.state, total, static_cast<uint32_t>(i + 1));
       }
       c.total = total;
     } catch (const SummaryStop& stop) {
@@ -617,7 +653,88 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
   }
   CheckReport(st, c, listing);
   c.rankable = whole && !c.mismatch && c.total.has_value();
-  st.contestants.push_back(std::move(c));
+  return c;
+}
+
+// How many threads read at once: one a core this process may run on.
+std::size_t ReadingThreads(std::size_t contestants) {
+  cpu_set_t cpus;
+  std::size_t n = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                      ? static_cast<std::size_t>(CPU_COUNT(&cpus))
+                      : std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(std::min(n, contestants), 1, 64);
+}
+
+}  // namespace
+
+void LoadContestants(const std::vector<std::string>& given, const std::vector<std::string>& dirs,
+                     Standings& st, const std::function<void(std::size_t)>& progress) {
+  const std::size_t n = dirs.size();
+  std::vector<Contestant> read(n);
+  std::vector<uint16_t> readBy(n);
+  const std::size_t threads = ReadingThreads(n);
+  // Reader 0 is this thread's: it reads what no other thread could.
+  std::vector<std::unique_ptr<Reader>> readers;
+  for (std::size_t t = 0; t < threads + 1; ++t) readers.push_back(std::make_unique<Reader>());
+  // Small batches for a small contest, so that every thread has some.
+  const std::size_t batch = std::clamp<std::size_t>(n / (threads * 8), 1, 16);
+  std::atomic<std::size_t> next = 0;
+  std::atomic<std::size_t> done = 0;
+  auto work = [&](std::size_t t) {
+    for (std::size_t i; (i = next.fetch_add(batch)) < n;) {
+      for (std::size_t j = i; j < std::min(i + batch, n); ++j) {
+        read[j] = ReadContestant(st, *readers[t], given[j], dirs[j]);
+        readBy[j] = static_cast<uint16_t>(t);
+      }
+      done += std::min(batch, n - i);
+      if (t == 0) progress(done);
+    }
+  };
+  progress(0);
+  std::mutex m;
+  std::condition_variable cv;
+  std::size_t running = 0;
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t <= threads; ++t) {
+    std::lock_guard<std::mutex> lock(m);
+    try {
+      pool.emplace_back([&, t] {
+        // A current directory of the thread's own: each enters its
+        // contestants' directories, as summary works in one.
+        if (unshare(CLONE_FS) == 0) work(t);
+        std::lock_guard<std::mutex> done(m);
+        --running;
+        cv.notify_one();
+      });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those there are read it all
+    }
+    ++running;
+  }
+  {
+    std::unique_lock<std::mutex> lock(m);
+    while (!cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+      progress(done);
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  work(0);
+  // One table of messages: each reader's ids become the contest's.
+  std::vector<std::vector<uint32_t>> ids(readers.size());
+  for (std::size_t t = 0; t < readers.size(); ++t) {
+    for (StandingsMessage& msg : readers[t]->messages) {
+      auto [it, added] = st.messageIds.try_emplace(msg.bytes, st.messages.size());
+      if (added) st.messages.push_back(std::move(msg));
+      ids[t].push_back(it->second);
+    }
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    for (TaskOutcome& o : read[j].tasks) {
+      for (uint32_t& id : o.message) id = ids[readBy[j]][id];
+    }
+  }
+  st.contestants.insert(st.contestants.end(), std::make_move_iterator(read.begin()),
+                        std::make_move_iterator(read.end()));
 }
 
 void RankContestants(Standings& st) {

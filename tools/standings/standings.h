@@ -3,9 +3,14 @@
 // against each EREDMENY.TXT, ranked, and written as text, CSV, JSON or HTML.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +43,13 @@ struct StandingsContest {
   int maxTotal = 0;
 };
 
+// Message ids by their bytes, looked up by a view.
+struct BytesHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using MessageIds = std::unordered_map<std::string, uint32_t, BytesHash, std::equal_to<>>;
+
 // A message line as the grade file holds it, decoded; kept once however
 // many test cases share it.
 struct StandingsMessage {
@@ -65,7 +77,8 @@ struct TaskOutcome {
   StderrRecords stderrs;
   // TASK.compile, left by the compiler where the program was built from a
   // source: a program that did not build is shown by why, with its log.
-  std::optional<CompileRecord> compile;
+  // Held apart: most tasks have none, and a contest holds half a million.
+  std::shared_ptr<const CompileRecord> compile;
 };
 
 // A compile record's log as the outputs show it: its first lines, at most
@@ -109,8 +122,8 @@ struct Standings {
   // leaves them), absolute; empty for none.
   std::string screensDir;
   std::vector<StandingsMessage> messages;
-  std::unordered_map<std::string, uint32_t> messageIds;  // by bytes
-  std::vector<Contestant> contestants;                   // in table order after Rank
+  MessageIds messageIds;
+  std::vector<Contestant> contestants;  // in table order after Rank
 };
 
 // Loads the contest file as summary does; false with `error` set when
@@ -118,10 +131,14 @@ struct Standings {
 bool LoadStandingsContest(const std::string& given, const std::string& contestDir, Standings& st,
                           std::string& error);
 
-// Loads one contestant directory (`given` as named, `dir` made absolute) and
-// appends it. Never stops: every problem is recorded on the contestant.
-// Changes the current directory.
-void LoadContestant(const std::string& given, const std::string& dir, Standings& st);
+// Loads the contestant directories (each `given` as named, beside it in
+// `dirs` made absolute) and appends them in their order. Never stops: every
+// problem is recorded on its contestant. Reads in a thread a core at once,
+// each thread in a current directory of its own; may change the calling
+// thread's. `progress` is called on the calling thread now and then with
+// how many are read.
+void LoadContestants(const std::vector<std::string>& given, const std::vector<std::string>& dirs,
+                     Standings& st, const std::function<void(std::size_t)>& progress);
 
 // Orders the contestants and sets their ranks (see ranking.h): a contestant
 // ranks only with every task read whole and its report, if any, agreeing.
@@ -132,7 +149,9 @@ void RankContestants(Standings& st);
 // contest needs no memory of its size.
 class Sink {
  public:
-  explicit Sink(int fd) : fd_(fd) {}
+  // `synced`: a file that is written out to the disk (fsync) once whole; its
+  // bytes are sent on their way as they come, so that the end waits little.
+  explicit Sink(int fd, bool synced = false) : fd_(fd), synced_(synced) {}
   std::string& text() { return text_; }
   // Writes the buffer out once it is large (at a contestant's end).
   void Spill();
@@ -142,6 +161,9 @@ class Sink {
  private:
   void WriteOut();
   int fd_;
+  bool synced_;
+  off_t written_ = 0;  // bytes written, and of them sent to the disk
+  off_t sent_ = 0;
   bool failed_ = false;
   int error_ = 0;
   std::string text_;

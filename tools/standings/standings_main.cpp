@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/atomicfile.h"
@@ -121,31 +124,71 @@ Writer WriterOf(const std::string& option) {
 }
 
 // Standard output, or a file that appears whole under its name or not at all.
-bool Emit(const tools::Standings& st, const Output& o) {
-  std::cout.flush();
+// Empty when written, else the line that says why not.
+std::string Emit(const tools::Standings& st, const Output& o) {
   if (o.path == "-") {
     tools::Sink sink(STDOUT_FILENO);
     WriterOf(o.option)(st, sink);
-    if (sink.Finish()) return true;
-    std::cerr << "standings: cannot write standard output: " << std::strerror(errno) << "\n";
-    return false;
+    if (sink.Finish()) return {};
+    return std::string("standings: cannot write standard output: ") + std::strerror(errno);
   }
   tools::TempFile t;
   std::string error;
   if (!tools::CreateOutput(o.path, t)) {
     error = std::string("cannot open it or create a file beside it: ") + std::strerror(errno);
   } else {
-    tools::Sink sink(t.fd);
+    tools::Sink sink(t.fd, !t.inPlace);
     WriterOf(o.option)(st, sink);
     if (!sink.Finish()) {
       error = std::strerror(errno);
       tools::DiscardTemp(t);
     } else if (tools::CommitTemp(t, error)) {
-      return true;
+      return {};
     }
   }
-  std::cerr << "standings: cannot write " << tools::DisplayName(o.path) << ": " << error << "\n";
-  return false;
+  return "standings: cannot write " + tools::DisplayName(o.path) + ": " + error;
+}
+
+// What an output is written into: outputs into one file (or standard
+// output under any name) are written one after another, in their order.
+std::string TargetOf(const Output& o) {
+  struct stat info;
+  bool known = o.path == "-" ? fstat(STDOUT_FILENO, &info) == 0 : stat(o.path.c_str(), &info) == 0;
+  if (!known) return "path " + o.path;
+  return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// Every output, each file in a thread of its own once the ranking is done;
+// the lines that say what failed, in the outputs' order.
+std::vector<std::string> EmitAll(const tools::Standings& st, const std::vector<Output>& outputs) {
+  std::vector<std::string> targets;
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    std::string target = TargetOf(outputs[i]);
+    auto at = std::find(targets.begin(), targets.end(), target);
+    if (at == targets.end()) {
+      targets.push_back(target);
+      groups.emplace_back();
+      at = targets.end() - 1;
+    }
+    groups[static_cast<std::size_t>(at - targets.begin())].push_back(i);
+  }
+  std::vector<std::string> errors(outputs.size());
+  auto write = [&](const std::vector<std::size_t>& group) {
+    for (std::size_t i : group) errors[i] = Emit(st, outputs[i]);
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t g = 1; g < groups.size(); ++g) {
+    try {
+      threads.emplace_back(write, groups[g]);
+    } catch (const std::system_error&) {
+      write(groups[g]);  // no thread to be had: here, then
+    }
+  }
+  write(groups[0]);
+  for (std::thread& t : threads) t.join();
+  std::erase(errors, std::string());
+  return errors;
 }
 
 // Prints a file of the programs' lines in UTF-8: CR LF (or LF) ends a line.
@@ -268,27 +311,33 @@ int main(int argc, char** argv) {
   }
   Progress progress;
   const std::string of = " of " + std::to_string(absolute.size() - 1) + " contestants";
-  for (std::size_t i = 1; i < absolute.size(); ++i) {
-    progress.Say("read " + std::to_string(i - 1) + of);
-    tools::LoadContestant(dirs[i], absolute[i], st);
-  }
+  dirs.erase(dirs.begin());
+  absolute.erase(absolute.begin());
+  tools::LoadContestants(dirs, absolute, st, [&](std::size_t read) {
+    progress.Say("read " + std::to_string(read) + of);
+  });
   if (home >= 0) {
     if (fchdir(home) != 0) std::perror("standings: back to the starting directory");
     close(home);
   }
   tools::RankContestants(st);
 
-  bool written = true;
+  // Standard output may be the same terminal: then the line goes first.
+  std::string files;
+  bool toStdout = false;
   for (const Output& o : outputs) {
-    // Standard output may be the same terminal: the line goes first.
-    if (o.path == "-") {
-      progress.Clear();
-    } else {
-      progress.Say("writing " + tools::DisplayName(o.path), true);
-    }
-    written = Emit(st, o) && written;
+    toStdout = toStdout || o.path == "-";
+    files += (files.empty() ? "" : ", ") + tools::DisplayName(o.path);
   }
+  if (toStdout) {
+    progress.Clear();
+  } else {
+    progress.Say("writing " + files, true);
+  }
+  std::vector<std::string> failures = EmitAll(st, outputs);
   progress.Clear();
+  for (const std::string& f : failures) std::cerr << f << "\n";
+  bool written = failures.empty();
 
   int mismatches = 0;
   int unranked = 0;

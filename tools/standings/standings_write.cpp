@@ -1,12 +1,15 @@
 // The standings' formats: a text table, CSV, a detail CSV, JSON and an HTML
 // page, every text in UTF-8.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -170,6 +173,23 @@ char Suffix(int test) {
              : '?';
 }
 
+// A number appended in place, with no string of its own: a large contest's
+// formats hold tens of millions.
+void AppendNumber(std::string& out, long long v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// The bytes a format escapes, looked up a byte at a time.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet Bytes(std::string_view set) {
+  ByteSet in{};
+  for (char c : set) in[static_cast<uint8_t>(c)] = true;
+  return in;
+}
+constexpr ByteSet kCsvQuoted = Bytes(",\"\r\n");
+constexpr ByteSet kHtmlEscaped = Bytes("&<>\"'");
+
 // Code points, for lining up columns of UTF-8.
 std::size_t Width(std::string_view s) {
   std::size_t n = 0;
@@ -187,7 +207,8 @@ void Pad(std::string& out, std::string_view s, std::size_t width, bool right) {
 // RFC 4180: a field with a comma, quote or line break is quoted, its quotes
 // doubled.
 void CsvField(std::string& out, std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (std::none_of(s.begin(), s.end(),
+                   [](char c) { return kCsvQuoted[static_cast<uint8_t>(c)]; })) {
     out += s;
     return;
   }
@@ -208,12 +229,12 @@ void CsvRow(std::string& out, const std::vector<std::string>& fields) {
 }
 
 void Html(std::string& out, std::string_view s) {
-  for (std::size_t plain; !s.empty(); s.remove_prefix(1)) {
-    plain = std::min(s.find_first_of("&<>\"'"), s.size());
-    out.append(s.substr(0, plain));
-    s.remove_prefix(plain);
-    if (s.empty()) break;
-    char c = s.front();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (!kHtmlEscaped[static_cast<uint8_t>(c)]) continue;
+    out.append(s.substr(kept, i - kept));
+    kept = i + 1;
     switch (c) {
       case '&':
         out += "&amp;";
@@ -234,6 +255,7 @@ void Html(std::string& out, std::string_view s) {
         out += c;
     }
   }
+  out.append(s.substr(kept));
 }
 
 std::string HtmlText(std::string_view s) {
@@ -261,9 +283,12 @@ Verdict VerdictOf(int earned, int points, const Words& w) {
   return {"part", "\xC2\xBD", w.partial};  // one half
 }
 
+// Every key is a plain word (this file's own, or a run record's field
+// name): quoted as it is.
 void JsonKey(std::string& out, std::string_view key) {
-  AppendJsonString(out, key);
-  out += ':';
+  out += '"';
+  out += key;
+  out += "\":";
 }
 
 void JsonStringField(std::string& out, std::string_view key, std::string_view value) {
@@ -273,7 +298,16 @@ void JsonStringField(std::string& out, std::string_view key, std::string_view va
 
 void JsonIntField(std::string& out, std::string_view key, long long value) {
   JsonKey(out, key);
-  out += std::to_string(value);
+  AppendNumber(out, value);
+}
+
+void JsonIntOrNull(std::string& out, std::string_view key, std::optional<long long> value) {
+  JsonKey(out, key);
+  if (value) {
+    AppendNumber(out, *value);
+  } else {
+    out += "null";
+  }
 }
 
 void JsonBoolField(std::string& out, std::string_view key, bool value) {
@@ -324,6 +358,28 @@ bool HasPlaces(const TaskOutcome& o) {
   return o.state == TaskState::kGraded || o.state == TaskState::kIncomplete;
 }
 
+// Each message as a format writes it, formed the first time it is: a large
+// contest's millions of places share few messages.
+class MessageForms {
+ public:
+  using Form = std::function<void(std::string&, const StandingsMessage&)>;
+  MessageForms(const Standings& st, Form form)
+      : st_(st), form_(std::move(form)), forms_(st.messages.size()), formed_(forms_.size()) {}
+  void Append(std::string& out, uint32_t id) {
+    if (!formed_[id]) {
+      form_(forms_[id], st_.messages[id]);
+      formed_[id] = true;
+    }
+    out += forms_[id];
+  }
+
+ private:
+  const Standings& st_;
+  Form form_;
+  std::vector<std::string> forms_;
+  std::vector<bool> formed_;
+};
+
 // The standard error kept of a run that did not end well, when it wrote any.
 const StderrLine* StderrOf(const TaskOutcome& o, int test) {
   const std::size_t j = static_cast<std::size_t>(test);
@@ -355,32 +411,40 @@ constexpr std::size_t kStderrExcerptBytes = 300;
 }  // namespace
 
 void WriteStandingsText(const Standings& st, Sink& sink) {
-  std::vector<std::vector<std::string>> rows;
   std::vector<std::string> head = {"Rank", "Contestant"};
   for (const StandingsTask& t : st.contest.tasks) head.push_back(t.shown.utf8);
   head.push_back("Total");
   head.push_back("Max");
-  rows.push_back(head);
-  for (const Contestant& c : st.contestants) {
-    std::vector<std::string> row = {RankCell(c), c.shown};
+  // A contestant's row is formed once to measure the columns and once to
+  // write it: a large contest's table is never held whole.
+  std::vector<std::string> row;
+  auto form = [&](const Contestant& c) -> const std::vector<std::string>& {
+    row.assign({RankCell(c), c.shown});
     for (const TaskOutcome& o : c.tasks) row.push_back(TaskCell(o, kEnglish));
     row.push_back(TotalCell(c));
     row.push_back(std::to_string(st.contest.maxTotal));
-    rows.push_back(row);
-  }
+    return row;
+  };
   std::vector<std::size_t> width(head.size(), 0);
-  for (const auto& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], Width(row[i]));
-  }
+  auto measure = [&width](const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) width[i] = std::max(width[i], Width(cells[i]));
+  };
+  measure(head);
+  for (const Contestant& c : st.contestants) measure(form(c));
   std::string& out = sink.text();
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) line += "  ";
-      Pad(line, row[i], width[i], i != 1);
+  auto line = [&](const std::vector<std::string>& cells) {
+    const std::size_t start = out.size();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) out += "  ";
+      Pad(out, cells[i], width[i], i != 1);
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
+    while (out.size() > start && out.back() == ' ') out.pop_back();
+    out += '\n';
+  };
+  line(head);
+  for (const Contestant& c : st.contestants) {
+    sink.Spill();
+    line(form(c));
   }
   out += "\n";
   out += TieRule(st, kEnglish) + "\n";
@@ -399,6 +463,7 @@ void WriteStandingsText(const Standings& st, Sink& sink) {
   bool heading = false;
   for (const Contestant& c : st.contestants) {
     if (c.problems.empty()) continue;
+    sink.Spill();
     if (!heading) out += "\nNotes:\n";
     heading = true;
     for (const std::string& p : c.problems) out += "  " + c.shown + ": " + p + "\n";
@@ -412,6 +477,7 @@ void WriteStandingsCsv(const Standings& st, Sink& sink) {
   for (std::string_view h : {"total", "max", "note"}) head.emplace_back(h);
   CsvRow(out, head);
   for (const Contestant& c : st.contestants) {
+    sink.Spill();
     std::vector<std::string> row = {c.rank > 0 ? std::to_string(c.rank) : "", c.shown};
     for (const TaskOutcome& o : c.tasks) row.push_back(HasPlaces(o) ? std::to_string(o.score) : "");
     row.push_back(c.total ? std::to_string(*c.total) : "");
@@ -432,6 +498,16 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
     CsvField(out, s);
     out += ',';
   };
+  // A number is never quoted.
+  auto number = [&out](long long n) {
+    AppendNumber(out, n);
+    out += ',';
+  };
+  MessageForms messages(st, [](std::string& f, const StandingsMessage& m) {
+    CsvField(f, m.shown.utf8);
+    f += ',';
+    f += m.shown.guessed ? "yes," : "no,";
+  });
   for (const Contestant& c : st.contestants) {
     sink.Spill();
     std::string name;
@@ -450,6 +526,7 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
       for (int j = 0; j < t.tests; ++j) {
         const std::optional<RunRecord>& run = RunOf(o, j);
         std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
+        const char suffix[] = {Suffix(j + 1)};
         std::string runTail = ",";
         CsvField(runTail, DisplayName(NoOutputReasonOf(st, t, o, j).value_or("")));
         runTail += ',';
@@ -458,15 +535,13 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
         for (int k = 0; k < t.criteria; ++k) {
           std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
           out += task;
-          field(std::to_string(j + 1));
-          field(std::string(1, Suffix(j + 1)));
-          field(std::to_string(k + 1));
-          field(std::to_string(t.points[place]));
+          number(j + 1);
+          field(std::string_view(suffix, 1));
+          number(k + 1);
+          number(t.points[place]);
           if (HasPlaces(o)) {
-            const StandingsMessage& m = st.messages[o.message[place]];
-            field(std::to_string(o.earned[place]));
-            field(m.shown.utf8);
-            field(m.shown.guessed ? "yes" : "no");
+            number(o.earned[place]);
+            messages.Append(out, o.message[place]);
             field(time);
           } else {
             out += ",,,,";
@@ -489,6 +564,11 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
 
 void WriteStandingsJson(const Standings& st, Sink& sink) {
   std::string& out = sink.text();
+  MessageForms messages(st, [](std::string& f, const StandingsMessage& m) {
+    JsonStringField(f, "message", m.shown.utf8);
+    f += ',';
+    JsonBoolField(f, "message_guessed", m.shown.guessed);
+  });
   out += '{';
   JsonIntField(out, "format_version", kStandingsFormatVersion);
   out += ',';
@@ -526,7 +606,7 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
       out += '[';
       for (int k = 0; k < t.criteria; ++k) {
         if (k > 0) out += ',';
-        out += std::to_string(t.points[static_cast<std::size_t>(j * t.criteria + k)]);
+        AppendNumber(out, t.points[static_cast<std::size_t>(j * t.criteria + k)]);
       }
       out += ']';
     }
@@ -538,18 +618,15 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
     const Contestant& c = st.contestants[ci];
     if (ci > 0) out += ',';
     out += "\n{";
-    JsonKey(out, "rank");
-    out += c.rank > 0 ? std::to_string(c.rank) : "null";
+    JsonIntOrNull(out, "rank", c.rank > 0 ? std::optional<long long>(c.rank) : std::nullopt);
     out += ',';
     JsonStringField(out, "name", c.shown);
     out += ',';
     JsonBoolField(out, "name_escaped", c.shown != c.name);
     out += ',';
-    JsonKey(out, "total");
-    out += c.total ? std::to_string(*c.total) : "null";
+    JsonIntOrNull(out, "total", c.total);
     out += ',';
-    JsonKey(out, "report_total");
-    out += c.reportTotal ? std::to_string(*c.reportTotal) : "null";
+    JsonIntOrNull(out, "report_total", c.reportTotal);
     out += ',';
     JsonBoolField(out, "has_report", c.hasReport);
     out += ',';
@@ -566,8 +643,7 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
       out += ',';
       JsonStringField(out, "state", TaskStateName(o.state));
       out += ',';
-      JsonKey(out, "score");
-      out += HasPlaces(o) ? std::to_string(o.score) : "null";
+      JsonIntOrNull(out, "score", HasPlaces(o) ? std::optional<long long>(o.score) : std::nullopt);
       out += ',';
       JsonStringField(out, "reason", o.reason);
       out += ',';
@@ -592,18 +668,20 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
         out += '{';
         JsonIntField(out, "test", j + 1);
         out += ',';
-        JsonStringField(out, "suffix", std::string(1, Suffix(j + 1)));
+        const char suffix[] = {Suffix(j + 1)};
+        JsonStringField(out, "suffix", std::string_view(suffix, 1));
         out += ',';
         JsonKey(out, "ticks");
         std::string seconds;
         if (HasPlaces(o)) {
           int32_t ticks = o.ticks[static_cast<std::size_t>(j)];
-          out += std::to_string(ticks);
+          AppendNumber(out, ticks);
           seconds = TimeText(ticks);
         } else {
           out += "null";
         }
-        out += ",\"seconds\":" + (seconds.empty() ? std::string("null") : seconds);
+        out += ",\"seconds\":";
+        out += seconds.empty() ? std::string_view("null") : std::string_view(seconds);
         out += ",\"run\":";
         JsonRun(out, RunOf(o, j));
         out += ",\"run_reason\":";
@@ -631,13 +709,10 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
           out += ',';
           JsonIntField(out, "points", t.points[place]);
           if (HasPlaces(o)) {
-            const StandingsMessage& m = st.messages[o.message[place]];
             out += ',';
             JsonIntField(out, "earned", o.earned[place]);
             out += ',';
-            JsonStringField(out, "message", m.shown.utf8);
-            out += ',';
-            JsonBoolField(out, "message_guessed", m.shown.guessed);
+            messages.Append(out, o.message[place]);
           } else {
             out += ",\"earned\":null,\"message\":null,\"message_guessed\":false";
           }
@@ -723,7 +798,11 @@ void SortHead(std::string& out, std::string_view key, std::string_view text, boo
   out += "</th>";
 }
 
-std::string Anchor(std::size_t index) { return "c" + std::to_string(index + 1); }
+// A contestant's section, by the place in the table.
+void Anchor(std::string& out, std::size_t index) {
+  out += 'c';
+  AppendNumber(out, static_cast<long long>(index) + 1);
+}
 
 // A run's status by sign and colour, as a criterion's verdict: OK as met, a
 // fault of the program as none, the runner's own failure as not graded.
@@ -740,9 +819,13 @@ void RunCell(std::string& out, const std::optional<RunRecord>& run, const Words&
   out += ok       ? "<td class=\"run full\">"
          : runner ? "<td class=\"run gone\">"
                   : "<td class=\"run none\">";
-  out += "<span class=\"sign\" title=\"" + HtmlText(w.runs[i]) + "\">";
+  out += "<span class=\"sign\" title=\"";
+  Html(out, w.runs[i]);
+  out += "\">";
   out += ok ? kCheck : runner ? std::string_view("?") : kCross;
-  out += "</span>" + HtmlText(run->status) + "</td>";
+  out += "</span>";
+  Html(out, run->status);
+  out += "</td>";
 }
 
 // A message that a met criterion holds beside the check's own word for it
@@ -769,10 +852,22 @@ std::vector<uint32_t> Notes(const Standings& st, const StandingsTask& t, const T
 }
 
 void Message(std::string& out, const StandingsMessage& m, const Words& w) {
-  out += m.shown.guessed ? "<span class=\"msg guessed\" title=\"" + HtmlText(w.guessed) + "\">"
-                         : "<span class=\"msg\">";
+  if (m.shown.guessed) {
+    out += "<span class=\"msg guessed\" title=\"";
+    Html(out, w.guessed);
+    out += "\">";
+  } else {
+    out += "<span class=\"msg\">";
+  }
   Html(out, m.shown.utf8);
   out += "</span>";
+}
+
+// A grid row's head.
+void Head(std::string& out, std::string_view text) {
+  out += "<tr><th>";
+  Html(out, text);
+  out += "</th>";
 }
 
 // Under each test case whose run did not end well, what the program wrote
@@ -781,7 +876,7 @@ void StderrRow(std::string& out, const StandingsTask& t, const TaskOutcome& o, c
   bool any = false;
   for (int j = 0; j < t.tests; ++j) any = any || StderrOf(o, j) != nullptr;
   if (!any) return;
-  out += "<tr><th>" + HtmlText(w.stderrRow) + "</th>";
+  Head(out, w.stderrRow);
   for (int j = 0; j < t.tests; ++j) {
     out += "<td>";
     if (const StderrLine* e = StderrOf(o, j)) {
@@ -797,65 +892,83 @@ void StderrRow(std::string& out, const StandingsTask& t, const TaskOutcome& o, c
 }
 
 void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, const TaskOutcome& o,
-              const Words& w) {
+              const Words& w, MessageForms& messages) {
   out += "<div class=\"wide\"><table class=\"grid\"><thead><tr><th>";
   out += w.test;
   out += "</th>";
-  for (int j = 0; j < t.tests; ++j) out += "<th class=\"n\">" + std::to_string(j + 1) + "</th>";
+  for (int j = 0; j < t.tests; ++j) {
+    out += "<th class=\"n\">";
+    AppendNumber(out, j + 1);
+    out += "</th>";
+  }
   out += "</tr></thead><tbody>\n";
   std::vector<std::vector<uint32_t>> notes;
+  notes.reserve(static_cast<std::size_t>(t.tests));
   bool anyNote = false;
   for (int j = 0; j < t.tests; ++j) {
     notes.push_back(Notes(st, t, o, j));
     anyNote = anyNote || !notes.back().empty();
   }
   for (int k = 0; k < t.criteria; ++k) {
-    out += "<tr><th>" + HtmlText(CriterionName(w, t, k + 1)) + "</th>";
+    Head(out, CriterionName(w, t, k + 1));
     for (int j = 0; j < t.tests; ++j) {
       std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
       int points = t.points[place];
       if (!HasPlaces(o)) {
-        out += "<td class=\"gone\"><span class=\"sign\" title=\"" + HtmlText(w.notGraded) +
-               "\">?</span>- / " + std::to_string(points) + "</td>";
+        out += "<td class=\"gone\"><span class=\"sign\" title=\"";
+        Html(out, w.notGraded);
+        out += "\">?</span>- / ";
+        AppendNumber(out, points);
+        out += "</td>";
         continue;
       }
       Verdict v = VerdictOf(o.earned[place], points, w);
       out += "<td class=\"";
       out += v.cls;
-      out += "\"><span class=\"sign\" title=\"" + HtmlText(v.word) + "\">";
+      out += "\"><span class=\"sign\" title=\"";
+      Html(out, v.word);
+      out += "\">";
       out += v.sign;
-      out += "</span>" + std::to_string(o.earned[place]) + "/" + std::to_string(points);
+      out += "</span>";
+      AppendNumber(out, o.earned[place]);
+      out += '/';
+      AppendNumber(out, points);
       const StandingsMessage& m = st.messages[o.message[place]];
       // Why the checker found no output, in place of its bare message.
-      std::optional<std::string> reason = NoOutputReasonOf(st, t, o, j);
-      if (reason && k == 0) {
-        out += "<span class=\"msg\" title=\"" + HtmlText(m.shown.utf8) + "\">";
+      std::optional<std::string> reason =
+          k == 0 ? NoOutputReasonOf(st, t, o, j) : std::optional<std::string>();
+      if (reason) {
+        out += "<span class=\"msg\" title=\"";
+        Html(out, m.shown.utf8);
+        out += "\">";
         Html(out, DisplayName(*reason));
         out += "</span>";
       } else if (!IsNote(m, o.earned[place], points)) {
-        Message(out, m, w);
+        messages.Append(out, o.message[place]);
       }
       out += "</td>";
     }
     out += "</tr>\n";
   }
   if (anyNote) {
-    out += "<tr><th>" + HtmlText(w.note) + "</th>";
+    Head(out, w.note);
     for (const std::vector<uint32_t>& ids : notes) {
       out += "<td>";
-      for (uint32_t id : ids) Message(out, st.messages[id], w);
+      for (uint32_t id : ids) messages.Append(out, id);
       out += "</td>";
     }
     out += "</tr>\n";
   }
-  out += "<tr><th>" + HtmlText(w.time) + "</th>";
+  Head(out, w.time);
   for (int j = 0; j < t.tests; ++j) {
     std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
-    out += "<td class=\"n time\">" + HtmlText(time.empty() ? "-" : time) + "</td>";
+    out += "<td class=\"n time\">";
+    Html(out, time.empty() ? "-" : time);
+    out += "</td>";
   }
   out += "</tr>\n";
   if (o.runs.present) {
-    out += "<tr><th>" + HtmlText(w.run) + "</th>";
+    Head(out, w.run);
     for (int j = 0; j < t.tests; ++j) RunCell(out, RunOf(o, j), w);
     out += "</tr>\n";
   }
@@ -868,6 +981,7 @@ void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, con
 void WriteStandingsHtml(const Standings& st, Sink& sink) {
   const Words& w = WordsOf(st.language);
   std::string& out = sink.text();
+  MessageForms messages(st, [&w](std::string& f, const StandingsMessage& m) { Message(f, m, w); });
   out += "<!DOCTYPE html>\n<html lang=\"";
   out += w.lang;
   out += "\"><head><meta charset=\"utf-8\">\n";
@@ -895,10 +1009,15 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
     const Contestant& c = st.contestants[ci];
     std::string index = std::to_string(ci);
     out += c.rank > 0 ? "<tr data-i=\"" : "<tr class=\"unranked\" data-i=\"";
-    out += index + "\">";
+    out += index;
+    out += "\">";
     // The rank sorts as the table's own order, unranked rows last.
     Cell(out, RankCell(c), index, true);
-    out += "<td data-v=\"" + std::to_string(c.byName) + "\"><a href=\"#" + Anchor(ci) + "\">";
+    out += "<td data-v=\"";
+    AppendNumber(out, static_cast<long long>(c.byName));
+    out += "\"><a href=\"#";
+    Anchor(out, ci);
+    out += "\">";
     Html(out, c.shown);
     out += "</a></td>";
     for (const TaskOutcome& o : c.tasks) {
@@ -915,14 +1034,23 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
   for (std::size_t ci = 0; ci < st.contestants.size(); ++ci) {
     sink.Spill();
     const Contestant& c = st.contestants[ci];
-    out += "<section id=\"" + Anchor(ci) + "\"><h2>";
+    out += "<section id=\"";
+    Anchor(out, ci);
+    out += "\"><h2>";
     Html(out,
          c.rank > 0 ? RankCell(c) + ". " + c.shown : c.shown + " (" + std::string(w.noRank) + ")");
-    out += " \xE2\x80\x94 " + HtmlText(TotalCell(c)) + " / " + std::to_string(st.contest.maxTotal);
+    out += " \xE2\x80\x94 ";
+    Html(out, TotalCell(c));
+    out += " / ";
+    AppendNumber(out, st.contest.maxTotal);
     out += "</h2>\n";
     if (!c.problems.empty()) {
       out += "<ul class=\"problems\">";
-      for (const std::string& p : c.problems) out += "<li>" + HtmlText(p) + "</li>";
+      for (const std::string& p : c.problems) {
+        out += "<li>";
+        Html(out, p);
+        out += "</li>";
+      }
       out += "</ul>\n";
     }
     for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
@@ -930,7 +1058,11 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
       const TaskOutcome& o = c.tasks[i];
       out += "<h3>";
       Html(out, t.shown.utf8);
-      out += ": " + HtmlText(TaskCell(o, w)) + " / " + std::to_string(t.max) + "</h3>\n";
+      out += ": ";
+      Html(out, TaskCell(o, w));
+      out += " / ";
+      AppendNumber(out, t.max);
+      out += "</h3>\n";
       // A program that was not built: why, its log folded under the task.
       if (o.compile && o.compile->status != CompileStatus::kOk) {
         out += "<details class=\"compile\"><summary><span class=\"sign\">\xE2\x9C\x97</span> ";
@@ -939,7 +1071,7 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
         Html(out, LogExcerpt(*o.compile));
         out += "</pre></details>\n";
       }
-      TaskGrid(out, st, t, o, w);
+      TaskGrid(out, st, t, o, w, messages);
     }
     out += "</section>\n";
   }
@@ -977,8 +1109,15 @@ void Sink::WriteOut() {
       break;
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
+    written_ += n;
   }
   text_.clear();
+  // A start only: the final fsync is what makes it whole on the disk.
+  constexpr off_t kSendEvery = 16 << 20;
+  if (synced_ && !failed_ && written_ - sent_ >= kSendEvery) {
+    sync_file_range(fd_, sent_, written_ - sent_, SYNC_FILE_RANGE_WRITE);
+    sent_ = written_;
+  }
 }
 
 void Sink::Spill() {

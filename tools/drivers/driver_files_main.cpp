@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/contestreader.h"
+#include "common/contestsettings.h"
 #include "common/namelist.h"
 #include "common/runrecord.h"
 #include "common/usage.h"
@@ -31,14 +32,17 @@ void Usage(std::ostream& out) {
          "       driver-files contestants --contestants FILE [-0]\n"
          "\n"
          "For the driver scripts: every field written ends in a NUL byte.\n"
-         "tasks:       checks CONTESTDIR/verseny.dat as `validator contest` does (its\n"
-         "             problems on standard error, then exit code 1); when it is sound\n"
-         "             writes the longest contest directory path summary takes, the\n"
+         "tasks:       checks CONTESTDIR/verseny.dat as `validator contest` does, and the\n"
+         "             task settings CONTESTDIR/grading.yaml (the problems on standard\n"
+         "             error, then exit code 1); when both are sound writes the longest\n"
+         "             contest directory path summary takes, the settings file (empty\n"
+         "             when there is none), the languages file it names (or empty), the\n"
          "             number of tasks and, per task, its name, test count, criterion\n"
-         "             count, the file name its checker is installed under and its\n"
-         "             empty_output setting (answer or missing) from the task settings\n"
-         "             CONTESTDIR/grading.yaml (settings it cannot take: the problem on\n"
-         "             standard error, then exit code 1).\n"
+         "             count, the file name its checker is installed under, its\n"
+         "             empty_output setting (answer or missing), its kind of check, the\n"
+         "             program installed there (a program beside checker by its name, or\n"
+         "             for a program check the jury's program), the jury's program (or\n"
+         "             empty), and the runner's memory and output limits in bytes.\n"
          "run-records: for the N tasks and each CONTESTANTDIR (numbered from 0), writes\n"
          "             for every run record CONTESTANTDIR/TASK.run that names test cases\n"
          "             whose status is not OK the directory's number and a line naming\n"
@@ -54,21 +58,23 @@ void Field(std::string_view s) {
   std::cout.write(s.data(), static_cast<std::streamsize>(s.size())).put('\0');
 }
 
-// Each task's empty_output setting, as the runner's --empty-output takes it;
-// nullopt, with the problem on standard error, when the settings cannot be read.
-std::optional<std::vector<std::string>> EmptyOutputs(const std::string& dir,
-                                                     const tools::ContestFile& contest) {
-  std::vector<settings::ContestTask> tasks;
-  for (const tools::ContestEntry& e : contest.entries) tasks.push_back({e.name, e.criterionCount});
-  const settings::ReadResult read = settings::ReadSettings(dir, tasks);
-  if (const settings::SettingsError* error = std::get_if<settings::SettingsError>(&read)) {
-    std::cerr << error->Text() << "\n";
-    return std::nullopt;
+// The program installed under a task's checker file name: a program of the
+// directory that holds `checker`, by its name, for each kind the project
+// builds; a program check installs the jury's own.
+std::string_view CheckProgramName(settings::CheckKind kind) {
+  switch (kind) {
+    case settings::CheckKind::kPlacement:
+      return "checker";
+    case settings::CheckKind::kDefault:
+      return "default_check";
+    case settings::CheckKind::kTestlib:
+      return "testlib_check";
+    case settings::CheckKind::kKattis:
+      return "kattis_check";
+    case settings::CheckKind::kProgram:
+      break;
   }
-  std::vector<std::string> words;
-  for (const settings::TaskSettings& t : std::get<settings::ContestSettings>(read).tasks)
-    words.emplace_back(t.emptyOutput == settings::EmptyOutput::kAnswer ? "answer" : "missing");
-  return words;
+  return "";
 }
 
 int Tasks(const std::string& dir) {
@@ -92,17 +98,30 @@ int Tasks(const std::string& dir) {
     return kExitUsage;
   }
   const tools::ContestFile contest = tools::ReadContestFile(*in);
-  std::optional<std::vector<std::string>> emptyOutput = EmptyOutputs(dir, contest);
-  if (!emptyOutput) return kExitProblems;
+  const settings::ReadResult read = tools::ReadContestSettings(dir, contest);
+  if (const auto* error = std::get_if<settings::SettingsError>(&read)) {
+    std::cerr << error->Text() << "\n";
+    return kExitProblems;
+  }
+  const auto& all = std::get<settings::ContestSettings>(read);
   Field(std::to_string(summary::kContestDirMax));
+  Field(all.present ? all.file.string() : "");
+  Field(all.languages.string());
   Field(std::to_string(contest.entries.size()));
   for (std::size_t i = 0; i < contest.entries.size(); ++i) {
     const tools::ContestEntry& e = contest.entries[i];
+    const settings::TaskSettings& t = all.tasks[i];
+    const std::string program = t.programPath.string();
     Field(e.name);
     Field(std::to_string(e.testCount));
     Field(std::to_string(e.criterionCount));
     Field(harness::CheckerFileName(e.name));
-    Field((*emptyOutput)[i]);
+    Field(t.emptyOutput == settings::EmptyOutput::kAnswer ? "answer" : "missing");
+    Field(settings::KindName(t.check));
+    Field(t.check == settings::CheckKind::kProgram ? program : CheckProgramName(t.check));
+    Field(program);
+    Field(std::to_string(t.memoryBytes.value_or(settings::kDefaultMemory)));
+    Field(std::to_string(t.outputBytes.value_or(settings::kDefaultMaxOutput)));
   }
   return 0;
 }

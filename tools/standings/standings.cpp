@@ -18,8 +18,11 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <variant>
+#include <vector>
 
 #include "harness/messages.h"
+#include "settings/task_settings.h"
 #include "standings/standings_ranking.h"
 #include "summary/contest.h"
 #include "summary/gradename.h"
@@ -491,6 +494,23 @@ bool LoadStandingsContest(const std::string& given, const std::string& contestDi
       }
     }
     st.contest.tasks.push_back(std::move(t));
+  }
+  // The criteria's names from the task settings; settings that cannot be
+  // graded are refused here as by every tool.
+  std::vector<settings::ContestTask> named;
+  for (const StandingsTask& t : st.contest.tasks)
+    named.push_back({t.name, static_cast<int16_t>(t.criteria)});
+  settings::ReadResult read = settings::ReadSettings(dir, named);
+  if (const auto* bad = std::get_if<settings::SettingsError>(&read)) {
+    error = bad->Text();
+    return false;
+  }
+  const auto& all = std::get<settings::ContestSettings>(read);
+  // Shown as names are: odd bytes and controls as \xNN, so every format
+  // stays valid UTF-8 whatever the file holds.
+  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+    for (const std::string& name : all.tasks[i].criteria)
+      st.contest.tasks[i].criterionNames.push_back(DisplayName(name));
   }
   return true;
 }

@@ -26,7 +26,7 @@ TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
                              "--bin", BIN_DIR, "--tools", TOOLS_DIR, OUT_DIR}});
   EXPECT_EQ(r.exitCode, 0) << r.out;
 
-  // Every test case ran in a box: 11 programs (ede has no VASAR program).
+  // Every test case ran in a box: 23 programs (ede has no VASAR program).
   int records = 0;
   for (const fs::directory_entry& dir : fs::directory_iterator(fs::path(OUT_DIR) / "contestants"))
     for (const fs::directory_entry& f : fs::directory_iterator(dir.path())) {
@@ -36,7 +36,7 @@ TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
       for (std::string line; std::getline(lines, line);)
         EXPECT_NE(line.find("\"sandbox\": true"), std::string::npos) << f.path() << ": " << line;
     }
-  EXPECT_EQ(records, 11);
+  EXPECT_EQ(records, 23);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // right, so the contestant's output is judged on its own, not compared with
 // the reference; the reference is only checked to be such a colouring.
 // Exit code 0 right, 1 wrong, 2 not in the output's form, 3 a fault of the
-// jury's files; the first line on standard error says why.
+// jury's files; the first line on standard error says why, in Hungarian in
+// code page 1250 as the example's other messages, in the default check's
+// short style ("21. csúcs színe: várt 1..3, kapott 4").
 //
 // The contestant's output is hostile: it is read a byte at a time, each
-// token bounded, and nothing of it reaches the message but a short printable
+// token bounded, and nothing of it reaches a message but a short printable
 // excerpt.
 #include <cstdio>
 #include <cstdlib>
@@ -29,20 +31,49 @@ constexpr long kMaxColours = 1000;
 // A token longer than this is no number (and is not kept further).
 constexpr std::size_t kMaxToken = 20;
 
+// The texts (code page 1250: a' E1, e' E9, i' ED, o' F3, o: F6, o" F5, u' FA).
+constexpr const char* kColourOf =
+    ". cs\xFA"
+    "cs sz\xEDne";                               // ". csúcs színe"
+constexpr const char* kExpected = ": v\xE1rt ";  // ": várt "
+constexpr const char* kFound = ", kapott ";
+constexpr const char* kNumber = "sz\xE1m";         // "szám"
+constexpr const char* kMissing = ": hi\xE1nyzik";  // ": hiányzik"
+// " szín után: fölösleges adat"
+constexpr const char* kSurplus = " sz\xEDn ut\xE1n: f\xF6l\xF6sleges adat";
+constexpr const char* kAnd = ". \xE9s ";  // ". és "
+// ". csúcs szomszédos, de mindkettő színe "
+constexpr const char* kNeighbours =
+    ". cs\xFA"
+    "cs szomsz\xE9"
+    "dos, de mindkett\xF5 sz\xEDne ";
+constexpr const char* kInput = "tesztbemenet: ";
+constexpr const char* kReference = "referencia-kimenet: ";
+constexpr const char* kVertexCount =
+    "cs\xFA"
+    "csok sz\xE1ma";                                              // "csúcsok száma"
+constexpr const char* kEdgeCount = "\xE9lek sz\xE1ma";            // "élek száma"
+constexpr const char* kColourCount = "sz\xEDnek sz\xE1ma";        // "színek száma"
+constexpr const char* kEdge = ". \xE9l";                          // ". él"
+constexpr const char* kCannotOpen = "nem nyithat\xF3 meg: ";      // "nem nyitható meg: "
+constexpr const char* kRightColouring = "helyes sz\xEDnez\xE9s";  // "helyes színezés"
+constexpr const char* kUsage = "usage: szinez_check INPUT OUTPUT ANSWER";
+
 [[noreturn]] void Verdict(int code, const std::string& why) {
   std::fprintf(stderr, "%s\n", why.c_str());
   std::exit(code);
 }
 
 // The whitespace-separated tokens of one file, and the verdicts its faults
-// bring: a token that is no number is `formFault`, a number out of its range
-// `rangeFault`.
+// bring: a token that is no number, or none where one is due, is
+// `formFault`; a number out of its range `rangeFault`. Messages begin with
+// `place` (empty for the contestant's output).
 class Tokens {
  public:
-  Tokens(const char* path, std::string name, int formFault, int rangeFault)
-      : name_(std::move(name)), formFault_(formFault), rangeFault_(rangeFault) {
+  Tokens(const char* path, std::string place, int formFault, int rangeFault)
+      : place_(std::move(place)), formFault_(formFault), rangeFault_(rangeFault) {
     file_ = std::fopen(path, "rb");
-    if (!file_) Verdict(kJuryFault, "cannot open " + name_ + " " + path);
+    if (!file_) Verdict(kJuryFault, kCannotOpen + std::string(path));
   }
   ~Tokens() { std::fclose(file_); }
   Tokens(const Tokens&) = delete;
@@ -51,32 +82,31 @@ class Tokens {
   // Whether the file has nothing but whitespace left.
   bool AtEnd() {
     int c = std::fgetc(file_);
-    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = std::fgetc(file_);
+    while (IsSpace(c)) c = std::fgetc(file_);
     if (c == EOF) return true;
     std::ungetc(c, file_);
     return false;
   }
 
-  // The next token as a whole number in min..max; `what` names it in the
-  // verdict given otherwise.
+  // The next token as a whole number in min..max; `what` names it.
   long Number(long min, long max, const std::string& what) {
-    if (AtEnd()) Verdict(formFault_, name_ + " ends before " + what);
+    if (AtEnd()) Fault(formFault_, what + kMissing);
     std::string token;
-    for (int c = std::fgetc(file_); c != EOF && c != ' ' && c != '\t' && c != '\r' && c != '\n';
-         c = std::fgetc(file_))
+    for (int c = std::fgetc(file_); c != EOF && !IsSpace(c); c = std::fgetc(file_))
       if (token.size() <= kMaxToken) token += static_cast<char>(c);
     long value = 0;
     if (!ToNumber(token, value))
-      Verdict(formFault_, name_ + ": " + what + ": \"" + Excerpt(token) + "\" is not a number");
+      Fault(formFault_, what + kExpected + kNumber + kFound + "\"" + Excerpt(token) + "\"");
     if (value < min || value > max)
-      Verdict(rangeFault_, name_ + ": " + what + ": " + std::to_string(value) + " is not between " +
-                               std::to_string(min) + " and " + std::to_string(max));
+      Fault(rangeFault_, what + kExpected + std::to_string(min) + ".." + std::to_string(max) +
+                             kFound + std::to_string(value));
     return value;
   }
 
-  const std::string& Name() const { return name_; }
+  [[noreturn]] void Fault(int code, const std::string& why) const { Verdict(code, place_ + why); }
 
  private:
+  static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   // Decimal digits only, at most 9 after any leading zeros: no overflow.
   static bool ToNumber(const std::string& token, long& value) {
     if (token.empty() || token.size() > kMaxToken) return false;
@@ -97,7 +127,7 @@ class Tokens {
   }
 
   std::FILE* file_ = nullptr;
-  std::string name_;
+  std::string place_;
   int formFault_;
   int rangeFault_;
 };
@@ -106,15 +136,9 @@ class Tokens {
 // `in`, which must hold nothing more.
 std::vector<long> ReadColouring(Tokens& in, long vertices, long colours, int formFault) {
   std::vector<long> colour(static_cast<std::size_t>(vertices) + 1);
-  for (long v = 1; v <= vertices; ++v) {
-    if (in.AtEnd())
-      Verdict(formFault, in.Name() + " ends after " + std::to_string(v - 1) + " colours of " +
-                             std::to_string(vertices));
-    colour[static_cast<std::size_t>(v)] =
-        in.Number(1, colours, "the colour of vertex " + std::to_string(v));
-  }
-  if (!in.AtEnd())
-    Verdict(formFault, in.Name() + " goes on after the " + std::to_string(vertices) + " colours");
+  for (long v = 1; v <= vertices; ++v)
+    colour[static_cast<std::size_t>(v)] = in.Number(1, colours, std::to_string(v) + kColourOf);
+  if (!in.AtEnd()) in.Fault(formFault, std::to_string(vertices) + kSurplus);
   return colour;
 }
 
@@ -124,8 +148,7 @@ std::string Clash(const std::vector<std::pair<long, long>>& edges,
   for (const auto& [u, v] : edges) {
     const long c = colour[static_cast<std::size_t>(u)];
     if (c == colour[static_cast<std::size_t>(v)])
-      return "vertices " + std::to_string(u) + " and " + std::to_string(v) +
-             " are joined, both of colour " + std::to_string(c);
+      return std::to_string(u) + kAnd + std::to_string(v) + kNeighbours + std::to_string(c);
   }
   return {};
 }
@@ -133,26 +156,26 @@ std::string Clash(const std::vector<std::pair<long, long>>& edges,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) Verdict(kJuryFault, "usage: szinez_check INPUT OUTPUT ANSWER");
-  Tokens input(argv[1], "the test input", kJuryFault, kJuryFault);
-  const long vertices = input.Number(1, kMaxVertices, "the vertex count");
-  const long edgeCount = input.Number(0, kMaxEdges, "the edge count");
-  const long colours = input.Number(1, kMaxColours, "the colour count");
+  if (argc != 4) Verdict(kJuryFault, kUsage);
+  Tokens input(argv[1], kInput, kJuryFault, kJuryFault);
+  const long vertices = input.Number(1, kMaxVertices, kVertexCount);
+  const long edgeCount = input.Number(0, kMaxEdges, kEdgeCount);
+  const long colours = input.Number(1, kMaxColours, kColourCount);
   std::vector<std::pair<long, long>> edges;
   for (long e = 1; e <= edgeCount; ++e) {
-    const std::string what = "edge " + std::to_string(e);
+    const std::string what = std::to_string(e) + kEdge;
     const long u = input.Number(1, vertices, what);
     edges.emplace_back(u, input.Number(1, vertices, what));
   }
 
   // The reference first: a fault there is the jury's, whatever the output.
-  Tokens answer(argv[3], "the reference output", kJuryFault, kJuryFault);
+  Tokens answer(argv[3], kReference, kJuryFault, kJuryFault);
   const std::string referenceClash =
       Clash(edges, ReadColouring(answer, vertices, colours, kJuryFault));
-  if (!referenceClash.empty()) Verdict(kJuryFault, "the reference output: " + referenceClash);
+  if (!referenceClash.empty()) answer.Fault(kJuryFault, referenceClash);
 
-  Tokens output(argv[2], "the output", kBadForm, kWrong);
+  Tokens output(argv[2], "", kBadForm, kWrong);
   const std::string clash = Clash(edges, ReadColouring(output, vertices, colours, kBadForm));
   if (!clash.empty()) Verdict(kWrong, clash);
-  Verdict(kRight, "a valid colouring of " + std::to_string(vertices) + " vertices");
+  Verdict(kRight, kRightColouring);
 }

@@ -29,6 +29,7 @@ inline constexpr uint16_t kStartupModule = 0x0022;
 inline constexpr uint16_t kPreparationModule = 0x0023;
 inline constexpr uint16_t kResultsModule = 0x0024;
 inline constexpr uint16_t kPlacementModule = 0x0031;
+inline constexpr uint16_t kDefaultModule = 0x0032;
 inline constexpr uint16_t kLoadingModule = 0x0041;
 inline constexpr uint16_t kReportModule = 0x0042;
 
@@ -83,6 +84,13 @@ enum class PlacementStep : uint16_t {
   kReferenceLine = 3,
   kItemPlace = 4,
   kPeek = 5,
+};
+
+// default_check: the standard output check (checks/default).
+enum class DefaultStep : uint16_t {
+  kReferenceRead = 1,
+  kScreenLine = 2,
+  kSettingsLine = 3,
 };
 
 // summary: loading the contest file and the grade files (summary/contest.cpp,
@@ -160,6 +168,7 @@ constexpr StopSite Site(PreparationStep s) {
 }
 constexpr StopSite Site(ResultsStep s) { return {kResultsModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(PlacementStep s) { return {kPlacementModule, static_cast<uint16_t>(s)}; }
+constexpr StopSite Site(DefaultStep s) { return {kDefaultModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(LoadStep s) { return {kLoadingModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(ReportStep s) { return {kReportModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite ScreenSite(ReportStep s) {
@@ -178,6 +187,7 @@ inline constexpr ModuleEntry kModules[] = {
     {kPreparationModule, "checker", "preparing a test case"},
     {kResultsModule, "checker", "recording results and writing the grade file"},
     {kPlacementModule, "checker", "the placement check"},
+    {kDefaultModule, "checker", "the default check"},
     {kLoadingModule, "summary", "loading the contest file and the grade files"},
     {kReportModule, "summary", "writing the report"},
 };
@@ -231,6 +241,10 @@ inline constexpr StepEntry kSteps[] = {
     {Site(PlacementStep::kReferenceLine), "reading a reference output"},
     {Site(PlacementStep::kItemPlace), "storing an item beyond the item table"},
     {Site(PlacementStep::kPeek), "looking for the end of a test input"},
+
+    {Site(DefaultStep::kReferenceRead), "reading a reference output"},
+    {Site(DefaultStep::kScreenLine), "showing a test-data error on the screen"},
+    {Site(DefaultStep::kSettingsLine), "showing that the task settings cannot be read"},
 
     {Site(LoadStep::kOpenContest), "opening the contest file"},
     {Site(LoadStep::kReadTaskCount), "reading the number of tasks in the contest file"},

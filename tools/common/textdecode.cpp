@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "checks/default/messages.h"
 #include "checks/placement/messages.h"
 #include "harness/messages.h"
 #include "stamp/texts.h"
@@ -95,6 +96,7 @@ const KnownTexts& GradeTexts() {
     KnownTexts k;
     Add(k, harness::kHarnessMessages);
     Add(k, placement::kPlacementMessages);
+    Add(k, defaultcheck::kDefaultMessages);
     return k;
   }();
   return known;
@@ -114,6 +116,7 @@ const KnownTexts& ScreenTexts() {
     KnownTexts k;
     Add(k, std::span(&stamp::kProgressCodedText, 1));
     Add(k, harness::kHarnessScreenLines);
+    Add(k, defaultcheck::kDefaultScreenLines);
     Add(k, summary::kScreenTexts);
     return k;
   }();

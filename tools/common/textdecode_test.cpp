@@ -62,6 +62,17 @@ TEST(DecodeLines, KnownTextsByTheirOriginOthersGuessed) {
       {"no program", DecodeGradeLine, " 1.1 HIBA: nincs EXE \xE1llom\xE1ny!", k852,
        " 1.1 HIBA: nincs EXE állomány!", false},
       {"ascii", DecodeGradeLine, "  1  0  2 ", k852, "  1  0  2 ", false},
+      // The default check's pieces, read in 1250 around the numbers and
+      // tokens they name, even with 852 as the fallback.
+      {"default mismatch", DecodeGradeLine, " 1.2 HIBA: 3. sor 2. sz\xF3: v\xE1rt 1.5, kapott 1.6",
+       k852, " 1.2 HIBA: 3. sor 2. szó: várt 1.5, kapott 1.6", false},
+      {"default missing", DecodeGradeLine, " 1.1 HIBA: 1. sor 4. sz\xF3: hi\xE1nyzik, v\xE1rt x",
+       k852, " 1.1 HIBA: 1. sor 4. szó: hiányzik, várt x", false},
+      {"default extra", DecodeGradeLine,
+       " 1.1 HIBA: 9. sor 1. sz\xF3: f\xF6l\xF6sleges, kapott \x01...", k852,
+       " 1.1 HIBA: 9. sor 1. szó: fölösleges, kapott \\x01...", false},
+      {"default spacing", DecodeGradeLine, " 1.1 HIBA: 2. sor elej\xE9n: elt\xE9r\xF5 t\xE9rk\xF6z",
+       k852, " 1.1 HIBA: 2. sor elején: eltérő térköz", false},
       // Bytes of no known text: read in the fallback page.
       {"unknown 1250", DecodeGradeLine, " 1.1 \xE1rv\xED", k1250, " 1.1 árví", true},
       {"unknown 852", DecodeGradeLine, " 1.1 \xA0rv\xA1", k852, " 1.1 árví", true},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "checks/default/rules.h"
 #include "common/contestreader.h"
 #include "common/seconds.h"
 #include "harness/harness_state.h"
@@ -191,6 +192,23 @@ std::vector<std::string> ValidateReference(JuryReader& in, const std::string& fi
                        ", not the stated " + std::to_string(*profit));
   }
   return problems;
+}
+
+std::vector<std::string> ValidateDefaultReference(JuryReader& in, int32_t criteria) {
+  defaultcheck::LineCounter counter;
+  for (int b = in.TakeByte(); b >= 0; b = in.TakeByte()) {
+    const auto byte = static_cast<uint8_t>(b);
+    counter.Feed({&byte, 1});
+  }
+  const int64_t needed = defaultcheck::NeededReferenceLines(criteria);
+  if (counter.Lines() >= needed) return {};
+  const std::string n = std::to_string(needed);
+  const std::string has =
+      std::to_string(counter.Lines()) + (counter.Lines() == 1 ? " line" : " lines");
+  const std::string of = " of " + std::to_string(criteria);
+  return {"the file has " + has + "; the default check's " +
+          (needed == 1 ? "criterion 1" + of + " judges line 1"
+                       : "criteria 1 to " + n + of + " judge lines 1 to " + n)};
 }
 
 std::vector<std::string> ValidateContestFile(JuryReader& in, const std::string& fileName) {

@@ -27,6 +27,11 @@ std::vector<std::string> ValidateTestInput(JuryReader& in, const std::string& fi
 std::vector<std::string> ValidateReference(JuryReader& in, const std::string& fileName,
                                            const PlacementInput* input);
 
+// A reference output of a task of the default check with `criteria`
+// criteria: the lines its criteria judge one by one must be there
+// (defaultcheck::NeededReferenceLines). Any line end reads alike to it.
+std::vector<std::string> ValidateDefaultReference(JuryReader& in, int32_t criteria);
+
 // Line ends and layout of verseny.dat, with the limits that both the checker
 // and the summary keep: 1..5 tasks, task names usable as file stems and
 // matched by a checker, a readable time limit above 0, 1..15 test cases, 1..5

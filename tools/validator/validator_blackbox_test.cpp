@@ -53,6 +53,20 @@ TEST(ValidatorProgram, ProblemsAreNamedByFileAndLine) {
   EXPECT_NE(r.out.find("unix2dos ./Pelda.be2"), std::string::npos) << r.out;
 }
 
+TEST(ValidatorProgram, ATaskOfTheDefaultCheckNeedsItsLines) {
+  Contest c;
+  // Any output: the placement layout is not asked for. Criterion 1 of 2
+  // judges line 1, which Pelda.ki2 lacks.
+  WriteFile(c.dir / "grading.yaml", "tasks:\n  Pelda:\n    check: default\n");
+  WriteFile(c.dir / "Pelda.ki1", "any words\n");
+  WriteFile(c.dir / "Pelda.ki2", "");
+  blackbox::RunResult r = c.Validate({"task", ".", "PELDA"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out,
+            "./Pelda.ki2: the file has 0 lines; the default check's criterion 1 of 2 judges line "
+            "1\n1 problem\n");
+}
+
 TEST(ValidatorProgram, UnreadableFilesAndBadArguments) {
   Contest c;
   EXPECT_EQ(c.Validate({"input", "Pelda.be9"}).exitCode, 2);

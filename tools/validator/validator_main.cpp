@@ -2,10 +2,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/contestreader.h"
 #include "common/usage.h"
+#include "settings/task_settings.h"
 #include "validator/validator.h"
 
 namespace {
@@ -22,7 +24,9 @@ void Usage(std::ostream& out) {
          "         given, its reference output against the solver's optimum.\n"
          "contest: checks verseny.dat (line ends, layout, limits).\n"
          "task:    checks CONTESTDIR/verseny.dat and every test input and reference\n"
-         "         output of TASK in it.\n"
+         "         output of TASK in it; for a task of the default check\n"
+         "         (CONTESTDIR/grading.yaml), that each reference output has the\n"
+         "         lines its criteria judge one by one.\n"
          "Prints one line per problem; exit code 0 when all is sound, 1 when a\n"
          "problem was found, 2 on bad arguments or a file that cannot be opened.\n";
 }
@@ -60,6 +64,26 @@ void CheckInput(const std::string& inputPath, const std::string* referencePath, 
         report);
 }
 
+// A task of the default check: its test inputs are there, and each
+// reference output has the lines its criteria judge.
+void CheckDefaultTask(const std::string& dir, const tools::ContestEntry& entry, int32_t tests,
+                      Report& report) {
+  for (int32_t t = 1; t <= tests; ++t) {
+    const std::string input = dir + "/" + entry.name + ".be" + tools::TestSuffix(t);
+    const std::string reference = dir + "/" + entry.name + ".ki" + tools::TestSuffix(t);
+    Open(input, report);
+    if (std::unique_ptr<tools::JuryReader> ref = Open(reference, report))
+      Print(reference, tools::ValidateDefaultReference(*ref, entry.criterionCount), report);
+  }
+}
+
+bool IsDefaultCheck(const std::string& dir, const tools::ContestEntry& entry) {
+  const auto read =
+      settings::ReadTaskSettings(dir, settings::ContestTask{entry.name, entry.criterionCount});
+  const auto* task = std::get_if<settings::TaskSettings>(&read);
+  return task != nullptr && task->check == settings::CheckKind::kDefault;
+}
+
 void CheckTask(const std::string& dir, const std::string& task, Report& report) {
   const std::string contestPath = dir + "/verseny.dat";
   std::unique_ptr<tools::JuryReader> in = Open(contestPath, report);
@@ -77,6 +101,10 @@ void CheckTask(const std::string& dir, const std::string& task, Report& report) 
   }
   if (tools::UnsafeStem(entry->name)) return;  // reported above
   const int32_t tests = std::min<int32_t>(entry->testCount, tools::kMaxTests);
+  if (IsDefaultCheck(dir, *entry)) {
+    CheckDefaultTask(dir, *entry, tests, report);
+    return;
+  }
   for (int32_t t = 1; t <= tests; ++t) {
     const char s = tools::TestSuffix(t);
     const std::string input = dir + "/" + entry->name + ".be" + s;

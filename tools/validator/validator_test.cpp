@@ -124,6 +124,27 @@ TEST(ValidateReference, AgainstTheSolver) {
   }
 }
 
+TEST(ValidateDefaultReference, TheLinesTheCriteriaJudge) {
+  struct Case {
+    std::string bytes;
+    int32_t criteria;
+    Problems want;
+  };
+  const Case cases[] = {
+      {"", 1, {}},
+      {"1\n2", 3, {}},  // LF and a missing last line end are the default check's
+      {"1\r\n", 2, {}},
+      {"1\r2\n",
+       3,
+       {"the file has 1 line; the default check's criteria 1 to 2 of 3 judge lines 1 to 2"}},
+      {"", 2, {"the file has 0 lines; the default check's criterion 1 of 2 judges line 1"}},
+  };
+  for (const Case& c : cases) {
+    JuryReader in(c.bytes);
+    EXPECT_EQ(ValidateDefaultReference(in, c.criteria), c.want) << c.bytes;
+  }
+}
+
 TEST(ValidateContestFile, GoodAndBadData) {
   struct Case {
     const char* name;

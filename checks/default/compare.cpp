@@ -1,0 +1,585 @@
+#include "checks/default/compare.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "checks/default/messages.h"
+#include "checks/default/rules.h"
+#include "textio/ioerror.h"
+#include "textio/runstop.h"
+#include "textio/stopsites.h"
+
+namespace defaultcheck {
+namespace {
+
+using textio::TextFile;
+using enum textio::stops::DefaultStep;
+
+constexpr int kEnd = -1;
+constexpr uint8_t kCr = '\r';
+constexpr uint8_t kLf = '\n';
+constexpr uint8_t kCtrlZ = 26;
+constexpr std::size_t kMessageMax = textio::String80::kCapacity;
+
+// White space as the C locale's isspace has it.
+constexpr std::array<bool, 256> kSpace = [] {
+  std::array<bool, 256> t{};
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<uint8_t>(c)] = true;
+  return t;
+}();
+
+// ASCII letters folded to lower case; other bytes as they are.
+constexpr std::array<uint8_t, 256> kFold = [] {
+  std::array<uint8_t, 256> t{};
+  for (std::size_t i = 0; i < 256; ++i)
+    t[i] = static_cast<uint8_t>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+  return t;
+}();
+
+// One file read as normalised text: CR LF reads as LF, and a last line
+// without a line end gets one, so that both spellings of a file read alike.
+// Counts the lines and tokens passed, for the messages.
+class Stream {
+ public:
+  Stream(TextFile& f, bool reference) : f_(f), reference_(reference) {}
+
+  // The next byte, not taken; kEnd at the end.
+  int Peek() {
+    if (pendingCr_) return kCr;
+    if (f_.pos < f_.end) {
+      const uint8_t b = f_.buffer[f_.pos];
+      return b != kCr ? b : PeekCr();
+    }
+    return PeekSlow();
+  }
+
+  // Takes the byte Peek gave (not kEnd).
+  void Take() {
+    uint8_t b = kLf;
+    if (pendingCr_) {
+      pendingCr_ = false;
+      b = kCr;
+    } else if (f_.pos < f_.end) {
+      b = f_.buffer[f_.pos++];
+    } else {
+      addedLf_ = true;
+    }
+    any_ = true;
+    lastLf_ = b == kLf;
+    if (b == kLf) NewLine();
+  }
+
+  // The raw bytes at hand from the next one on; empty at the end or before
+  // a CR split from what follows it. A token never holds CR or LF, so its
+  // bytes are taken from here as they are.
+  std::span<const uint8_t> Bytes() {
+    if (pendingCr_) return {};
+    if (f_.pos == f_.end && Refill() < 0) return {};
+    return {f_.buffer.data() + f_.pos, f_.end - f_.pos};
+  }
+  // Takes n bytes of a token from Bytes().
+  void Advance(std::size_t n) {
+    if (n == 0) return;
+    f_.pos += n;
+    any_ = true;
+    lastLf_ = false;
+  }
+
+  bool AtToken() {
+    const int c = Peek();
+    return c != kEnd && !kSpace[static_cast<uint8_t>(c)];
+  }
+
+  // Passes white space; an LF stays when `keepLf`.
+  void SkipSpace(bool keepLf) {
+    for (;;) {
+      const uint8_t* b = f_.buffer.data();
+      std::size_t p = f_.pos;
+      const std::size_t e = pendingCr_ ? p : f_.end;
+      while (p < e) {
+        const uint8_t x = b[p];
+        if (!kSpace[x] || x == kCr) break;
+        if (x == kLf) {
+          if (keepLf) break;
+          NewLine();
+        }
+        ++p;
+      }
+      if (p > f_.pos) {
+        any_ = true;
+        lastLf_ = b[p - 1] == kLf;
+        f_.pos = p;
+      }
+      // A CR, the buffer's end or a non-blank: one byte the careful way.
+      const int c = Peek();
+      if (c == kEnd || !kSpace[static_cast<uint8_t>(c)] || (keepLf && c == kLf)) return;
+      Take();
+    }
+  }
+
+  // Passes the rest of the line and its line end.
+  void SkipLine() {
+    for (;;) {
+      if (!pendingCr_ && f_.pos < f_.end) {
+        const uint8_t* from = f_.buffer.data() + f_.pos;
+        const void* lf = std::memchr(from, kLf, f_.end - f_.pos);
+        if (lf != nullptr) {
+          f_.pos += static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - from);
+          Take();
+          return;
+        }
+        Advance(f_.end - f_.pos);
+        continue;
+      }
+      const int c = Peek();
+      if (c == kEnd) return;
+      Take();
+      if (c == kLf) return;
+    }
+  }
+
+  void BeginToken() { ++token_; }
+  int64_t Line() const { return line_; }
+  int64_t TokensOnLine() const { return token_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  void NewLine() {
+    ++line_;
+    token_ = 0;
+  }
+
+  // The buffer is used up: fills it. A failure of the reference output stops
+  // the program; the contestant's output ends there.
+  int Refill() {
+    const int c = textio::PeekByte(f_);
+    if (textio::PendingIoError() != 0) {
+      if (reference_) textio::CheckStep(Site(kReferenceRead));
+      (void)textio::TakeIoError();
+      failed_ = true;
+    }
+    return c;
+  }
+
+  // At a CR: LF when an LF follows, which the CR then belongs to.
+  int PeekCr() {
+    if (f_.pos + 1 < f_.end) {
+      if (f_.buffer[f_.pos + 1] != kLf) return kCr;
+      ++f_.pos;
+      return kLf;
+    }
+    ++f_.pos;  // the CR ends the buffer: what follows decides
+    if (Refill() == kLf) return kLf;
+    pendingCr_ = true;
+    return kCr;
+  }
+
+  int PeekSlow() {
+    const int c = Refill();
+    if (c >= 0) return c == kCr ? PeekCr() : c;
+    if (any_ && !lastLf_ && !addedLf_) return kLf;
+    return kEnd;
+  }
+
+  TextFile& f_;
+  bool reference_;
+  bool failed_ = false;
+  bool pendingCr_ = false;  // a CR taken from the buffer, not followed by LF
+  bool any_ = false;        // a byte was taken
+  bool lastLf_ = false;     // the last byte taken was an LF
+  bool addedLf_ = false;    // the missing last line end was given
+  int64_t line_ = 1;
+  int64_t token_ = 0;
+};
+
+// What a message shows of a token: its first bytes and its length.
+struct Shown {
+  std::array<uint8_t, kMessageMax> bytes{};
+  std::size_t kept = 0;
+  int64_t length = 0;
+
+  void Keep(const uint8_t* p, std::size_t n) {
+    const std::size_t k = std::min(n, bytes.size() - kept);
+    std::memcpy(bytes.data() + kept, p, k);
+    kept += k;
+    length += static_cast<int64_t>(n);
+  }
+  // The bytes that can be shown: a Ctrl-Z would end the grade file's line
+  // for its readers, so a token is shown only up to one.
+  std::size_t Visible() const {
+    const void* z = std::memchr(bytes.data(), kCtrlZ, kept);
+    return z ? static_cast<std::size_t>(static_cast<const uint8_t*>(z) - bytes.data()) : kept;
+  }
+  bool Whole() const { return Visible() == kept && static_cast<int64_t>(kept) == length; }
+  // The bytes the token takes in a message with `room` for it.
+  std::size_t Width(std::size_t room) const {
+    if (Whole() && kept <= room) return kept;
+    return room;
+  }
+};
+
+// Messages are built in 255 bytes and cut to 80 only by SetMessage's rule,
+// which the budgets below never reach.
+class MessageText {
+ public:
+  void Add(std::string_view s) { text_.Append(s); }
+  void Add(int64_t n) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    text_.Append(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+  }
+  // The token in `width` bytes, cut with "..." where it does not fit whole.
+  void Add(const Shown& t, std::size_t width) {
+    if (t.Whole() && t.kept <= width) {
+      text_.Append(std::span<const uint8_t>(t.bytes.data(), t.kept));
+      return;
+    }
+    const std::size_t room = width >= kCut.size() ? width - kCut.size() : 0;
+    text_.Append(std::span<const uint8_t>(t.bytes.data(), std::min(room, t.Visible())));
+    if (width >= kCut.size()) text_.Append(kCut);
+  }
+  std::size_t size() const { return text_.size(); }
+  textio::String80 Result() const { return textio::String80(text_); }
+
+ private:
+  textio::String255 text_;
+};
+
+struct Position {
+  int64_t line = 0;
+  int64_t token = 0;  // 0: the line's start
+};
+
+void AddPlace(MessageText& m, Position p, bool withToken) {
+  m.Add(kWrong);
+  m.Add(p.line);
+  m.Add(kLineWord);
+  if (withToken) {
+    m.Add(" ");
+    m.Add(p.token);
+    m.Add(kTokenWord);
+  }
+}
+
+// "HIBA: L. sor T. szó" + before + first [+ between + second], the tokens
+// sharing what is left of the 80 bytes.
+textio::String80 TokenMessage(Position p, std::string_view before, const Shown& first,
+                              std::string_view between = {}, const Shown* second = nullptr) {
+  MessageText m;
+  AddPlace(m, p, true);
+  m.Add(before);
+  const std::size_t fixed = m.size() + between.size();
+  const std::size_t room = kMessageMax > fixed ? kMessageMax - fixed : 0;
+  if (second == nullptr) {
+    m.Add(first, room);
+  } else {
+    // Each gets half; what one leaves of its half goes to the other.
+    const std::size_t half = room / 2;
+    const std::size_t a = first.Width(half);
+    const std::size_t b = second->Width(room - a);
+    const std::size_t a2 = first.Width(room - b);
+    m.Add(first, a2);
+    m.Add(between);
+    m.Add(*second, b);
+  }
+  return m.Result();
+}
+
+textio::String80 SpacingMessage(Position p) {
+  MessageText m;
+  AddPlace(m, p, p.token > 0);
+  m.Add(p.token > 0 ? kAfter : kLineStart);
+  m.Add(kSpacing);
+  return m.Result();
+}
+
+textio::String80 LineMissingMessage(int64_t line) {
+  MessageText m;
+  AddPlace(m, {line, 0}, false);
+  m.Add(kLineMissing);
+  return m.Result();
+}
+
+class Comparer {
+ public:
+  Comparer(TextFile& ref, TextFile& out, const settings::CompareFlags& flags)
+      : ref_(ref, true),
+        out_(out, false),
+        flags_(flags),
+        numeric_(flags.absoluteTolerance.has_value() || flags.relativeTolerance.has_value()) {}
+
+  void Run(std::span<Verdict> verdicts) {
+    const int64_t count = static_cast<int64_t>(verdicts.size());
+    for (int64_t c = 1; c <= count; ++c) {
+      Verdict& v = verdicts[static_cast<std::size_t>(c - 1)];
+      const bool oneLine = c < count;
+      if (c <= NeededReferenceLines(static_cast<int32_t>(count)) && ref_.Peek() == kEnd) {
+        // No line c: this criterion and the ones after it cannot be judged.
+        for (int64_t k = c; k <= count; ++k) {
+          Verdict& f = verdicts[static_cast<std::size_t>(k - 1)];
+          f.juryFault = true;
+          f.message = textio::String80(kFewLinesMessage);
+        }
+        return;
+      }
+      v = Scope(oneLine);
+      if (out_.Failed()) v = {false, false, textio::String80(kReadError)};
+      if (oneLine) {
+        ref_.SkipLine();
+        out_.SkipLine();
+      }
+    }
+  }
+
+ private:
+  Position Here() { return {out_.Line(), out_.TokensOnLine()}; }
+
+  static bool IsSpace(int c) { return c != kEnd && kSpace[static_cast<uint8_t>(c)]; }
+
+  // One criterion: a line (`oneLine`, the LF ends it and stays) or the rest.
+  Verdict Scope(bool oneLine) {
+    const bool exactSpace = flags_.spaceChangeSensitive;
+    for (;;) {
+      if (exactSpace) {
+        for (;;) {
+          const int r = ref_.Peek();
+          const int o = out_.Peek();
+          const bool rs = IsSpace(r) && !(oneLine && r == kLf);
+          const bool os = IsSpace(o) && !(oneLine && o == kLf);
+          if (!rs && !os) break;
+          if (r != o) return {false, false, SpacingMessage(Here())};
+          ref_.Take();
+          out_.Take();
+        }
+      } else {
+        ref_.SkipSpace(oneLine);
+        out_.SkipSpace(oneLine);
+      }
+      const bool refEnds = !ref_.AtToken();
+      const bool outEnds = !out_.AtToken();
+      if (refEnds && outEnds) {
+        if (exactSpace && oneLine && ref_.Peek() == kLf && out_.Peek() == kEnd)
+          return {false, false, LineMissingMessage(out_.Line())};
+        return {true, false, textio::String80(kCorrect)};
+      }
+      if (outEnds) {
+        Shown expected;
+        Drain(ref_, expected, nullptr);
+        return {false, false,
+                TokenMessage({out_.Line(), out_.TokensOnLine() + 1}, kMissing, expected)};
+      }
+      out_.BeginToken();
+      if (refEnds) {
+        Shown found;
+        Drain(out_, found, nullptr);
+        return {false, false, TokenMessage(Here(), kExtra, found)};
+      }
+      Shown expected;
+      Shown found;
+      if (!Tokens(expected, found))
+        return {false, false, TokenMessage(Here(), kExpected, expected, kFound, &found)};
+    }
+  }
+
+  // Takes the rest of a token.
+  static void Drain(Stream& s, Shown& shown, NumberScanner* number) {
+    for (;;) {
+      const std::span<const uint8_t> b = s.Bytes();
+      std::size_t i = 0;
+      while (i < b.size() && !kSpace[b[i]]) {
+        if (number != nullptr) number->Feed(b[i]);
+        ++i;
+      }
+      shown.Keep(b.data(), i);
+      s.Advance(i);
+      if (i < b.size() || b.empty()) return;
+    }
+  }
+
+  // Takes a token from each stream, both at one; true when they match.
+  bool Tokens(Shown& expected, Shown& found) {
+    bool equal = true;
+    NumberScanner refNumber;
+    NumberScanner outNumber;
+    const bool caseSensitive = flags_.caseSensitive;
+    for (;;) {
+      const std::span<const uint8_t> r = ref_.Bytes();
+      const std::span<const uint8_t> o = out_.Bytes();
+      const std::size_t n = std::min(r.size(), o.size());
+      std::size_t i = 0;
+      if (numeric_) {
+        for (; i < n; ++i) {
+          const uint8_t a = r[i];
+          const uint8_t b = o[i];
+          if (kSpace[a] || kSpace[b]) break;
+          refNumber.Feed(a);
+          outNumber.Feed(b);
+          if (a != b && (caseSensitive || kFold[a] != kFold[b])) equal = false;
+        }
+      } else if (caseSensitive) {
+        for (; i < n; ++i) {
+          const uint8_t a = r[i];
+          const uint8_t b = o[i];
+          if (kSpace[a] || kSpace[b]) break;
+          if (a != b) equal = false;
+        }
+      } else {
+        for (; i < n; ++i) {
+          const uint8_t a = r[i];
+          const uint8_t b = o[i];
+          if (kSpace[a] || kSpace[b]) break;
+          if (kFold[a] != kFold[b]) equal = false;
+        }
+      }
+      expected.Keep(r.data(), i);
+      found.Keep(o.data(), i);
+      ref_.Advance(i);
+      out_.Advance(i);
+      if (i < n || n == 0) break;
+    }
+    // One token, or both, ended: the other's rest makes them differ.
+    if (ref_.AtToken()) {
+      equal = false;
+      Drain(ref_, expected, &refNumber);
+    }
+    if (out_.AtToken()) {
+      equal = false;
+      Drain(out_, found, &outNumber);
+    }
+    if (numeric_ && refNumber.Valid())
+      return outNumber.Valid() && WithinTolerance(outNumber.Value(), refNumber.Value(), flags_);
+    return equal;
+  }
+
+  Stream ref_;
+  Stream out_;
+  const settings::CompareFlags& flags_;
+  const bool numeric_;
+};
+
+}  // namespace
+
+bool WithinTolerance(double found, double expected, const settings::CompareFlags& flags) {
+  if (found == expected) return true;
+  if (!std::isfinite(found) || !std::isfinite(expected)) return false;
+  const double difference = std::fabs(found - expected);
+  if (flags.absoluteTolerance && difference <= *flags.absoluteTolerance) return true;
+  return flags.relativeTolerance && difference <= *flags.relativeTolerance * std::fabs(expected);
+}
+
+void NumberScanner::Digit(uint8_t d, bool fraction) {
+  if (count_ == 0 && d == '0') {
+    if (fraction) --point_;  // a leading zero of the fraction
+    return;
+  }
+  if (!fraction) ++point_;
+  if (count_ < kKeep) {
+    digits_[count_++] = static_cast<char>(d);
+  } else if (d != '0') {
+    sticky_ = true;
+  }
+}
+
+void NumberScanner::Feed(uint8_t b) {
+  const bool digit = b >= '0' && b <= '9';
+  switch (state_) {
+    case State::kStart:
+      if (b == '+' || b == '-') {
+        negative_ = b == '-';
+        state_ = State::kSign;
+        return;
+      }
+      [[fallthrough]];
+    case State::kSign:
+      if (digit) {
+        Digit(b, false);
+        state_ = State::kInt;
+      } else {
+        state_ = b == '.' ? State::kLeadDot : State::kBad;
+      }
+      return;
+    case State::kInt:
+      if (digit) {
+        Digit(b, false);
+      } else if (b == '.') {
+        state_ = State::kDot;
+      } else {
+        state_ = b == 'e' || b == 'E' ? State::kExp : State::kBad;
+      }
+      return;
+    case State::kLeadDot:
+      if (digit) {
+        Digit(b, true);
+        state_ = State::kFrac;
+      } else {
+        state_ = State::kBad;
+      }
+      return;
+    case State::kDot:
+    case State::kFrac:
+      if (digit) {
+        Digit(b, true);
+        state_ = State::kFrac;
+      } else {
+        state_ = b == 'e' || b == 'E' ? State::kExp : State::kBad;
+      }
+      return;
+    case State::kExp:
+      if (b == '+' || b == '-') {
+        expNegative_ = b == '-';
+        state_ = State::kExpSign;
+        return;
+      }
+      [[fallthrough]];
+    case State::kExpSign:
+    case State::kExpDigits:
+      if (digit) {
+        // Held below 10^9: beyond that every value is 0 or infinite anyway.
+        exponent_ = std::min<int64_t>(exponent_ * 10 + (b - '0'), 1'000'000'000);
+        state_ = State::kExpDigits;
+      } else {
+        state_ = State::kBad;
+      }
+      return;
+    case State::kBad:
+      return;
+  }
+}
+
+bool NumberScanner::Valid() const {
+  return state_ == State::kInt || state_ == State::kDot || state_ == State::kFrac ||
+         state_ == State::kExpDigits;
+}
+
+double NumberScanner::Value() const {
+  if (count_ == 0) return negative_ ? -0.0 : 0.0;
+  // 0.DIGITS[1]e(point + exponent), which strtod rounds to nearest; the
+  // decimal exponent is held where it still overflows or underflows.
+  const int64_t e =
+      std::clamp<int64_t>(point_ + (expNegative_ ? -exponent_ : exponent_), -1'000'000, 1'000'000);
+  char text[kKeep + 32];
+  std::size_t n = 0;
+  if (negative_) text[n++] = '-';
+  text[n++] = '0';
+  text[n++] = '.';
+  std::memcpy(text + n, digits_, static_cast<std::size_t>(count_));
+  n += static_cast<std::size_t>(count_);
+  if (sticky_) text[n++] = '1';
+  text[n++] = 'e';
+  const auto r = std::to_chars(text + n, text + sizeof text - 1, e);
+  *r.ptr = '\0';
+  return std::strtod(text, nullptr);
+}
+
+void CompareOutputs(TextFile& ref, TextFile& out, const settings::CompareFlags& flags,
+                    std::span<Verdict> verdicts) {
+  Comparer(ref, out, flags).Run(verdicts);
+}
+
+}  // namespace defaultcheck

@@ -18,6 +18,13 @@ inline constexpr std::string_view kNoOutputMessage = "HIBA: Nincs output \xE1llo
 inline constexpr std::string_view kTestInputMessage = "TEST ERROR: Test input not found";
 inline constexpr std::string_view kReferenceMessage = "TEST ERROR: Test output not found";
 
+// What every check's messages share: a met criterion's message, and the
+// beginnings of a contestant's fault, a jury's fault and its screen line.
+inline constexpr std::string_view kCorrectMessage = "HELYES";
+inline constexpr std::string_view kFaultPrefix = "HIBA: ";
+inline constexpr std::string_view kTestErrorPrefix = "TEST ERROR: ";
+inline constexpr std::string_view kTestErrorLinePrefix = "Testlib error: ";
+
 // Screen lines, ASCII. "outpout", and the blank after one colon only, are
 // the lines as archived screens hold them.
 inline constexpr std::string_view kContestFileMissingLine = "verseny.dat file does not exist";

@@ -50,6 +50,11 @@ OwnPath SplitOwnPath(const textio::String255& path) {
 }
 
 void LoadTask(HarnessState& h) {
+  FindTask(h);
+  CheckProgramFile(h);
+}
+
+void FindTask(HarnessState& h) {
   OwnPath own = SplitOwnPath(textio::ProgramParam(0));
   h.programDir = own.programDir;
   h.taskName = own.ownName;
@@ -64,7 +69,9 @@ void LoadTask(HarnessState& h) {
   SearchContestFile(h, h.contestFile);
   textio::CloseText(h.contestFile);
   textio::CheckStep(Site(kCloseContestFile));
+}
 
+void CheckProgramFile(HarnessState& h) {
   textio::OpenRecordFile(h.programFile, textio::Join(h.taskName, textio::String255(".exe")),
                          kProgramRecordSize);
   if (textio::TakeIoError() != 0) {

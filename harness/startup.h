@@ -36,4 +36,10 @@ std::string CheckerFileName(std::string_view taskName);
 // missing; otherwise returns with the task's state set.
 void LoadTask(HarnessState& h);
 
+// LoadTask's two halves, for a check that reads its own settings between
+// them: the task's entry from verseny.dat (exit code 1 without it), then
+// the contestant's program (FinishRun without it).
+void FindTask(HarnessState& h);
+void CheckProgramFile(HarnessState& h);
+
 }  // namespace harness

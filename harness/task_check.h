@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "harness/harness_state.h"
+#include "harness/test_preparation.h"
 #include "textio/lenstring.h"
 #include "textio/textfile.h"
 
@@ -21,6 +22,8 @@ class TestCase {
   textio::TextFile& TestInput() const { return h_.testInput; }
   textio::TextFile& ReferenceOutput() const { return h_.referenceOutput; }
   textio::TextFile& ContestantOutput() const { return h_.contestantOutput; }
+  // The names the three files were opened by, for a check that hands them on.
+  TestFileNames FileNames() const { return TestFiles(h_); }
   // SetResult and SetMessage of results.h, for this test case.
   void SetResult(int16_t criterion, int16_t value) const;
   void SetMessage(int16_t criterion, const textio::String255& text) const;

@@ -76,15 +76,21 @@ uint8_t TestSuffix(int32_t test) {
   return static_cast<uint8_t>(kTestSuffixes[static_cast<std::size_t>(test - 1)]);
 }
 
-bool PrepareTest(HarnessState& h) {
-  uint8_t s = TestSuffix(h.currentTest);
-  String255 timeName = FileName(h.taskName, ".st", s);
-  String255 outputName = FileName(h.taskName, ".ki", s);
-  String255 inputName = textio::Join(h.programDir, FileName(h.taskName, ".be", s));
+TestFileNames TestFiles(const HarnessState& h) {
+  const uint8_t s = TestSuffix(h.currentTest);
+  TestFileNames n;
+  n.time = FileName(h.taskName, ".st", s);
+  n.output = FileName(h.taskName, ".ki", s);
+  n.input = textio::Join(h.programDir, FileName(h.taskName, ".be", s));
   // The same name as the contestant's output, in the checker's directory.
-  String255 referenceName = textio::Join(h.programDir, outputName);
+  n.reference = textio::Join(h.programDir, n.output);
+  return n;
+}
 
-  textio::OpenRecordFile(h.timeFile, timeName, kTimeRecordSize);
+bool PrepareTest(HarnessState& h) {
+  const TestFileNames names = TestFiles(h);
+
+  textio::OpenRecordFile(h.timeFile, names.time, kTimeRecordSize);
   if (textio::TakeIoError() != 0) {
     ScreenLine(kTimeFileLine);
     StoreMessage(h, kTimeFileMessage);
@@ -105,18 +111,18 @@ bool PrepareTest(HarnessState& h) {
     return false;
   }
 
-  textio::OpenRead(h.contestantOutput, outputName);
+  textio::OpenRead(h.contestantOutput, names.output);
   if (textio::TakeIoError() != 0) {
     StoreMessage(h, kNoOutputMessage);
     return false;
   }
-  textio::OpenRead(h.testInput, inputName);
+  textio::OpenRead(h.testInput, names.input);
   if (textio::TakeIoError() != 0) {
     ScreenLine(kTestInputLine);
     StoreMessage(h, kTestInputMessage);
     return false;
   }
-  textio::OpenRead(h.referenceOutput, referenceName);
+  textio::OpenRead(h.referenceOutput, names.reference);
   if (textio::TakeIoError() != 0) {
     ScreenLine(kReferenceLine);
     StoreMessage(h, kReferenceMessage);

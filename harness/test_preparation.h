@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "harness/harness_state.h"
+#include "textio/lenstring.h"
 
 namespace harness {
 
@@ -26,6 +27,17 @@ struct TimeJudgement {
   uint16_t error = 0;
 };
 TimeJudgement JudgeTicks(int32_t ticks, textio::Real6 limit);
+
+// The names of CurrentTest's files as PrepareTest opens them: the time file
+// and the contestant's output in the current directory, the test input and
+// the reference output beside the checker.
+struct TestFileNames {
+  textio::String255 time;
+  textio::String255 output;
+  textio::String255 input;
+  textio::String255 reference;
+};
+TestFileNames TestFiles(const HarnessState& h);
 
 // For CurrentTest: true when the three text files are open and the task's
 // check may run. On false a message for criterion 1 says why; what was opened before

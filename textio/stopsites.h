@@ -30,6 +30,7 @@ inline constexpr uint16_t kPreparationModule = 0x0023;
 inline constexpr uint16_t kResultsModule = 0x0024;
 inline constexpr uint16_t kPlacementModule = 0x0031;
 inline constexpr uint16_t kDefaultModule = 0x0032;
+inline constexpr uint16_t kExternalModule = 0x0034;
 inline constexpr uint16_t kLoadingModule = 0x0041;
 inline constexpr uint16_t kReportModule = 0x0042;
 
@@ -91,6 +92,13 @@ enum class DefaultStep : uint16_t {
   kReferenceRead = 1,
   kScreenLine = 2,
   kSettingsLine = 3,
+};
+
+// checker: the testlib and kattis checks, which run the jury's checker program
+// (checks/external/external_check.cpp).
+enum class ExternalStep : uint16_t {
+  kSettingsFaultLine = 1,
+  kCheckerFaultLine = 2,
 };
 
 // summary: loading the contest file and the grade files (summary/contest.cpp,
@@ -169,6 +177,7 @@ constexpr StopSite Site(PreparationStep s) {
 constexpr StopSite Site(ResultsStep s) { return {kResultsModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(PlacementStep s) { return {kPlacementModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(DefaultStep s) { return {kDefaultModule, static_cast<uint16_t>(s)}; }
+constexpr StopSite Site(ExternalStep s) { return {kExternalModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(LoadStep s) { return {kLoadingModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite Site(ReportStep s) { return {kReportModule, static_cast<uint16_t>(s)}; }
 constexpr StopSite ScreenSite(ReportStep s) {
@@ -188,6 +197,7 @@ inline constexpr ModuleEntry kModules[] = {
     {kResultsModule, "checker", "recording results and writing the grade file"},
     {kPlacementModule, "checker", "the placement check"},
     {kDefaultModule, "checker", "the default check"},
+    {kExternalModule, "checker", "running the jury's checker program"},
     {kLoadingModule, "summary", "loading the contest file and the grade files"},
     {kReportModule, "summary", "writing the report"},
 };
@@ -245,6 +255,8 @@ inline constexpr StepEntry kSteps[] = {
     {Site(DefaultStep::kReferenceRead), "reading a reference output"},
     {Site(DefaultStep::kScreenLine), "showing a test-data error on the screen"},
     {Site(DefaultStep::kSettingsLine), "showing that the task settings cannot be read"},
+    {Site(ExternalStep::kSettingsFaultLine), "showing that the task settings cannot be used"},
+    {Site(ExternalStep::kCheckerFaultLine), "showing a fault of the jury's checker program"},
 
     {Site(LoadStep::kOpenContest), "opening the contest file"},
     {Site(LoadStep::kReadTaskCount), "reading the number of tasks in the contest file"},

@@ -61,6 +61,8 @@ constexpr Row kRegister[] = {
     {0x0032, 0x0001, "reading a reference output"},
     {0x0032, 0x0002, "showing a test-data error on the screen"},
     {0x0032, 0x0003, "showing that the task settings cannot be read"},
+    {0x0034, 0x0001, "showing that the task settings cannot be used"},
+    {0x0034, 0x0002, "showing a fault of the jury's checker program"},
     {0x0041, 0x0001, "opening the contest file"},
     {0x0041, 0x0002, "reading the number of tasks in the contest file"},
     {0x0041, 0x0003, "testing the number of tasks (0..65535)"},
@@ -135,8 +137,8 @@ TEST(StopSiteRegister, EveryStepKeepsItsNumberAndMeaning) {
 }
 
 TEST(StopSiteRegister, ModulesNumberTheirStepsFromOneWithoutGaps) {
-  const std::array<uint16_t, 8> modules = {0x0021, 0x0022, 0x0023, 0x0024,
-                                           0x0031, 0x0032, 0x0041, 0x0042};
+  const std::array<uint16_t, 9> modules = {0x0021, 0x0022, 0x0023, 0x0024, 0x0031,
+                                           0x0032, 0x0034, 0x0041, 0x0042};
   ASSERT_EQ(std::size(kModules), modules.size());
   for (std::size_t m = 0; m < modules.size(); ++m) {
     EXPECT_EQ(kModules[m].module, modules[m]);

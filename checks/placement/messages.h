@@ -5,11 +5,12 @@
 #include <array>
 #include <string_view>
 
+#include "harness/messages.h"
 #include "textio/codepage.h"
 
 namespace placement {
 
-inline constexpr std::string_view kCorrect = "HELYES";
+inline constexpr std::string_view kCorrect = harness::kCorrectMessage;
 // As written, without accents and with "Az" before a consonant.
 inline constexpr std::string_view kWrongProfit = "HIBA: Az haszon hibas";
 // The same text in two code pages: a' is A0 in 852 and E1 in 1250.

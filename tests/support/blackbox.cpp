@@ -135,9 +135,9 @@ RunResult Run(const fs::path& program, const RunOptions& o) {
   RunResult r;
   std::thread interrupter;
   if (o.interruptAfterMs) {
-    interrupter = std::thread([pid, ms = *o.interruptAfterMs] {
+    interrupter = std::thread([pid, ms = *o.interruptAfterMs, sig = o.interruptSignal] {
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      kill(pid, SIGINT);
+      kill(pid, sig);
     });
   }
   std::thread feeder;

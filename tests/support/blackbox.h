@@ -1,6 +1,8 @@
 // Running the built programs on fixture directories.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,7 @@ struct RunOptions {
   std::optional<unsigned> uid;           // run as this user (and its own group); needs root
   std::optional<unsigned> maxOpenFiles;  // RLIMIT_NOFILE for the program
   std::optional<int> interruptAfterMs;   // send SIGINT this long after the start
+  int interruptSignal = SIGINT;          // or the signal to send instead
 };
 
 // Runs `program` and waits for it. Standard output is captured through a

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "checks/default/messages.h"
+#include "checks/external/messages.h"
+#include "checks/kattis/messages.h"
 #include "checks/placement/messages.h"
+#include "checks/testlib/messages.h"
 #include "harness/messages.h"
 #include "stamp/texts.h"
 #include "summary/texts.h"
@@ -97,6 +100,9 @@ const KnownTexts& GradeTexts() {
     Add(k, harness::kHarnessMessages);
     Add(k, placement::kPlacementMessages);
     Add(k, defaultcheck::kDefaultMessages);
+    Add(k, external::kExternalMessages);
+    Add(k, testlib::kTestlibMessages);
+    Add(k, kattis::kKattisMessages);
     return k;
   }();
   return known;
@@ -117,6 +123,7 @@ const KnownTexts& ScreenTexts() {
     Add(k, std::span(&stamp::kProgressCodedText, 1));
     Add(k, harness::kHarnessScreenLines);
     Add(k, defaultcheck::kDefaultScreenLines);
+    Add(k, external::kExternalScreenLines);
     Add(k, summary::kScreenTexts);
     return k;
   }();

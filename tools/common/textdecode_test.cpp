@@ -61,6 +61,11 @@ TEST(DecodeLines, KnownTextsByTheirOriginOthersGuessed) {
        " 1.1 HIBA: Nincs output állomány", false},
       {"no program", DecodeGradeLine, " 1.1 HIBA: nincs EXE \xE1llom\xE1ny!", k852,
        " 1.1 HIBA: nincs EXE állomány!", false},
+      // The testlib and kattis checks' 1250 messages, read so under an 852 fallback.
+      {"testlib end of file", DecodeGradeLine, " 3.1 HIBA: V\xE1ratlan f\xE1jlv\xE9g", k852,
+       " 3.1 HIBA: Váratlan fájlvég", false},
+      {"kattis rejected", DecodeGradeLine, " 3.1 HIBA: Elutas\xEDtott output", k852,
+       " 3.1 HIBA: Elutasított output", false},
       {"ascii", DecodeGradeLine, "  1  0  2 ", k852, "  1  0  2 ", false},
       // The default check's pieces, read in 1250 around the numbers and
       // tokens they name, even with 852 as the fallback.

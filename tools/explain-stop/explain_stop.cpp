@@ -8,7 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "checks/external/messages.h"
 #include "common/contestreader.h"
+#include "settings/task_settings.h"
 #include "textio/errors.h"
 #include "textio/stopsites.h"
 
@@ -41,6 +43,14 @@ std::string ThreeDigits(unsigned n) {
 std::string ErrorName(uint16_t error) {
   if (const textio::ErrorEntry* e = textio::FindError(error)) return std::string(e->name);
   return "the system's error " + std::to_string(error) + ", " + std::strerror(error);
+}
+
+// The screen's last line, without its line end.
+std::string_view LastLine(std::string_view screen) {
+  if (screen.ends_with('\n')) screen.remove_suffix(1);
+  if (screen.ends_with('\r')) screen.remove_suffix(1);
+  const std::size_t end = screen.find_last_of("\r\n");
+  return end == std::string_view::npos ? screen : screen.substr(end + 1);
 }
 
 bool Is(StopLine s, auto step) {
@@ -185,9 +195,16 @@ std::string ExplainEnd(const EndContext& c, int exitCode, std::string_view scree
   const std::string who = Who(c);
   const std::optional<StopLine> stop = textio::stops::ParseStopLine(screen);
   if (stop && (stop->error & 0xFF) == exitCode) return ExplainStop(c, *stop);
-  if (c.program == Program::kChecker && exitCode == 1)
+  if (c.program == Program::kChecker && exitCode == 1) {
+    // A testlib or kattis checker shows why it cannot use its settings.
+    const std::string_view last = LastLine(screen);
+    if (last.starts_with(external::kSettingsLine))
+      return who + " ended with exit code 1: its task settings cannot be used: " +
+             std::string(last.substr(external::kSettingsLine.size())) + "; fix " + c.contestDir +
+             "/" + std::string(settings::kFileName);
     return who + " ended with exit code 1: it found no verseny.dat beside itself; is it " +
            "installed in the contest directory " + c.contestDir + ", and may verseny.dat be read?";
+  }
   if (exitCode == 255) {
     std::string text = who + " ended with exit code 255: a user break (Ctrl-C)";
     if (c.program == Program::kSummary)

@@ -82,6 +82,12 @@ TEST(ExplainEnd, Table) {
       {"no verseny.dat beside the checker", Program::kChecker, 1, "",
        "the checker of POLC ended with exit code 1: it found no verseny.dat beside itself; is it "
        "installed in the contest directory /contest, and may verseny.dat be read?"},
+      {"a testlib or kattis checker's settings", Program::kChecker, 1,
+       "Testlib error: task settings: /contest/grading.yaml: task POLC has check placement, not "
+       "testlib: install its checker again\r\n",
+       "the checker of POLC ended with exit code 1: its task settings cannot be used: "
+       "/contest/grading.yaml: task POLC has check placement, not testlib: install its checker "
+       "again; fix /contest/grading.yaml"},
       {"a user break, or no coprocessor", Program::kSummary, 255, "",
        "summary ended with exit code 255: a user break (Ctrl-C), or the environment variable 87 "
        "set to a value not beginning with Y, which tells it there is no numeric coprocessor: is "

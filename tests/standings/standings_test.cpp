@@ -553,7 +553,7 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
                           "1,\\xE1rv\\xFF,36,30,66,66,\r\n"}) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
   }
-  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK\r\n"),
+  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,Criterion 1\r\n"),
             std::string::npos);
   EXPECT_EQ(html.find("<script>alert"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
@@ -655,7 +655,8 @@ TEST_F(Example, FilesOfAnyCaseAreRead) {
       std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("missing"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("lower,POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK\r\n"), std::string::npos)
+  EXPECT_NE(r.out.find("lower,POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,Criterion 1\r\n"),
+            std::string::npos)
       << r.out;
 }
 
@@ -727,15 +728,16 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
                 bad("ML", "memory limit"));
   std::string detail = Read(root() / "d.csv");
   for (const char* row : {
-           "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK\r\n",
-           "dora,POLC,graded,2,2,1,1,1,HELYES,no,0.22,\r\n",
-           "dora,POLC,graded,8,8,1,1,0,HIBA: Időlimit túllépés,no,1.10,TO\r\n",
-           "dora,POLC,graded,8,8,2,2,0,,no,1.10,TO\r\n",
-           "dora,POLC,graded,9,9,1,1,0,HIBA: Időlimit túllépés,no,54.89,SG\r\n",
-           "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE\r\n",
-           "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX\r\n",
-           "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML\r\n",
-           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK\r\n",  // the runner's own record
+           "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK,Criterion 1\r\n",
+           "dora,POLC,graded,2,2,1,1,1,HELYES,no,0.22,,Criterion 1\r\n",
+           "dora,POLC,graded,8,8,1,1,0,HIBA: Időlimit túllépés,no,1.10,TO,Criterion 1\r\n",
+           "dora,POLC,graded,8,8,2,2,0,,no,1.10,TO,Criterion 2\r\n",
+           "dora,POLC,graded,9,9,1,1,0,HIBA: Időlimit túllépés,no,54.89,SG,Criterion 1\r\n",
+           "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE,Criterion 1\r\n",
+           "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX,Criterion 1\r\n",
+           "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML,Criterion 1\r\n",
+           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK,Criterion 1\r\n",  // the runner's own
+                                                                             // record
        }) {
     EXPECT_NE(detail.find(row), std::string::npos) << row;
   }
@@ -847,8 +849,10 @@ TEST(Standings, TheRunnersLineForATaskNamedWithAnOddByteIsRead) {
   EXPECT_EQ(Read(dir / "s.txt").find(".run: "), std::string::npos) << Read(dir / "s.txt");
   // The task's name is shown in the fallback code page 1250, where B5 is U+00B5.
   std::string detail = Read(dir / "d.csv");
-  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,1,1,1,1,,,,,OK\r\n"), std::string::npos) << detail;
-  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,2,2,1,1,,,,,XX\r\n"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,1,1,1,1,,,,,OK,Criterion 1\r\n"), std::string::npos)
+      << detail;
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,2,2,1,1,,,,,XX,Criterion 1\r\n"), std::string::npos)
+      << detail;
   // The message keeps the byte, as \udcb5 (json.h's rule), in valid UTF-8.
   std::string json = Read(dir / "s.json");
   EXPECT_NE(json.find(R"("run":{"test":2,"suffix":"2","status":"XX",)"), std::string::npos) << json;
@@ -861,6 +865,44 @@ TEST(Standings, TheRunnersLineForATaskNamedWithAnOddByteIsRead) {
     EXPECT_EQ(v.exitCode, 0) << v.out;
     EXPECT_EQ(v.out, "\"OK\"\t\"XX\"\n");
   }
+}
+
+// The criteria take their names from the task settings where they give
+// them, in every format that names criteria; the other task's stay
+// numbered. Settings that cannot be graded are refused.
+TEST_F(Example, CriteriaAreNamedFromTheSettings) {
+  blackbox::WriteFile(root() / "contest/grading.yaml",
+                      "tasks:\n  POLC:\n    criteria: [eg\xC3\xA9sz, <t\xC3\xB6rt>]\n");
+  Result r = Standings(root(), With({"--text", "s.txt", "--csv", "s.csv", "--csv-detail",
+                                     "s-detail.csv", "--json", "s.json", "--html", "s.html"},
+                                    Args()));
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const struct {
+    const char* file;
+    std::vector<std::string> holds;
+  } cases[] = {
+      {"s.txt", {"\nCriteria:\n  POLC: 1 eg\xC3\xA9sz, 2 <t\xC3\xB6rt>\n"}},
+      {"s-detail.csv",
+       {",eg\xC3\xA9sz\r\n", ",<t\xC3\xB6rt>\r\n", ",Criterion 2\r\n",
+        ",run_status,criterion_name\r\n"}},
+      {"s.json",
+       {"\"criterion_names\":[\"eg\xC3\xA9sz\",\"\\u003ct\xC3\xB6rt\\u003e\"]",
+        "\"criterion_names\":[\"Criterion 1\",\"Criterion 2\"]"}},
+      {"s.html", {"<th>eg\xC3\xA9sz</th>", "<th>&lt;t\xC3\xB6rt&gt;</th>", "<th>2. szempont</th>"}},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = Read(root() / c.file);
+    for (const std::string& h : c.holds)
+      EXPECT_NE(bytes.find(h), std::string::npos) << c.file << ": " << h;
+  }
+  // The summary CSV names no criterion, as before.
+  EXPECT_EQ(Read(root() / "s.csv"), Read(kExpected / "standings.csv"));
+
+  blackbox::WriteFile(root() / "contest/grading.yaml", "tasks:\n  POLC:\n    criteria: [one]\n");
+  r = Standings(root(), Args());
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_NE(r.out.find((root() / "contest/grading.yaml").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("key criteria"), std::string::npos) << r.out;
 }
 
 TEST(Standings, RefusesWhatItCannotUse) {

@@ -48,7 +48,8 @@ bool KindFits(std::string_view field, const JsonValue& v) {
   if (v.kind == Kind::kNull) return field != "test";
   if (field == "message") return v.kind == Kind::kString;
   if (field == "sandbox") return v.kind == Kind::kBool;
-  if (field == "cpu_s" || field == "wall_s") return v.kind == Kind::kNumber;
+  if (field == "cpu_s" || field == "wall_s" || field == "cpu_limit_s")
+    return v.kind == Kind::kNumber;
   for (std::string_view known : kRunFields) {
     if (field == known) return IsInteger(v);
   }
@@ -94,6 +95,9 @@ std::string FormatRecordLine(const RunRecordLine& l) {
          ", \"output_bytes\": " + std::to_string(l.outputBytes) +
          ", \"ticks\": " + OrNull(l.ticks) + ", \"run_flag\": " + std::to_string(l.runFlag) +
          ", \"sandbox\": " + (l.sandboxed ? "true" : "false") +
+         ", \"cpu_limit_s\": " + seconds(l.cpuLimitNanos) +
+         ", \"memory_limit_bytes\": " + OrNull(l.memoryLimitBytes) +
+         ", \"output_limit_bytes\": " + OrNull(l.outputLimitBytes) +
          ", \"message\": " + Quoted(l.message) + "}\n";
 }
 

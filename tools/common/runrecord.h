@@ -5,16 +5,17 @@
 //
 //   {"test": 1, "suffix": "1", "status": "OK", "exitcode": 0, "signal": null,
 //    "cpu_s": 0.412, "wall_s": 0.433, "max_rss_kib": 2048, "output_bytes": 12,
-//    "ticks": 8, "run_flag": 0, "sandbox": true, "message": ""}
+//    "ticks": 8, "run_flag": 0, "sandbox": true, "cpu_limit_s": 1.000,
+//    "memory_limit_bytes": 268435456, "output_limit_bytes": 16777216,
+//    "message": ""}
 //
-// (on one line). Strings are written and read by json.h, by its one rule for
-// bytes that are not UTF-8: each well-formed UTF-8 sequence as it is, each
-// byte that forms no UTF-8 (a task name or path with the byte B5, say) as
-// \udcXX (here \udcb5), which the reader takes back as that byte; so a line
-// is never lost for its bytes, and a real U+00B5 stays C2 B5. Quote and
-// backslash are escaped as \" and \\, every control byte and DEL as \u00XX
-// (a line end in a message is \u000a); nothing else is escaped, so a record
-// of ASCII text is ASCII as it was.
+// (on one line). The limits are those the test case ran under; records
+// written before they were recorded lack them. Strings are written and read by json.h, by its one
+// rule for bytes that are not UTF-8: each well-formed UTF-8 sequence as it is, each byte that forms
+// no UTF-8 (a task name or path with the byte B5, say) as \udcXX (here \udcb5), which the reader
+// takes back as that byte; so a line is never lost for its bytes, and a real U+00B5 stays C2 B5.
+// Quote and backslash are escaped as \" and \\, every control byte and DEL as \u00XX (a line end in
+// a message is \u000a); nothing else is escaped, so a record of ASCII text is ASCII as it was.
 //
 // The reader takes more than the runner writes: fields in any order, some
 // missing, others added, blanks anywhere JSON allows them, a CR before the
@@ -60,6 +61,10 @@ struct RunRecordLine {
   std::optional<int32_t> ticks;
   int32_t runFlag = -1;
   bool sandboxed = true;
+  // The limits it ran under: CPU time (without the grace), memory, output.
+  std::optional<int64_t> cpuLimitNanos;
+  std::optional<int64_t> memoryLimitBytes;
+  std::optional<int64_t> outputLimitBytes;
   std::string message;  // any bytes
 };
 
@@ -73,8 +78,10 @@ std::string SecondsText(int64_t nanos);
 
 // The fields a standings shows, in this order; a record may hold more.
 inline constexpr std::string_view kRunFields[] = {
-    "test",        "suffix",       "status", "exitcode", "signal",  "cpu_s",  "wall_s",
-    "max_rss_kib", "output_bytes", "ticks",  "run_flag", "sandbox", "message"};
+    "test",     "suffix",  "status",      "exitcode",           "signal",
+    "cpu_s",    "wall_s",  "max_rss_kib", "output_bytes",       "ticks",
+    "run_flag", "sandbox", "cpu_limit_s", "memory_limit_bytes", "output_limit_bytes",
+    "message"};
 
 struct RunRecord {
   int test = 0;        // 1-based

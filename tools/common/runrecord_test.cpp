@@ -25,10 +25,15 @@ TEST(RunRecordLine, ALineHoldsEveryFieldAndEscapesTheMessage) {
   ok.outputBytes = 12;
   ok.ticks = 8;
   ok.runFlag = 0;
+  ok.cpuLimitNanos = 1'500'000'000;
+  ok.memoryLimitBytes = 536'870'912;
+  ok.outputLimitBytes = 65'536;
   EXPECT_EQ(FormatRecordLine(ok),
             "{\"test\": 10, \"suffix\": \"a\", \"status\": \"OK\", \"exitcode\": 0, \"signal\": "
             "null, \"cpu_s\": 0.412, \"wall_s\": 0.433, \"max_rss_kib\": 2048, \"output_bytes\": "
-            "12, \"ticks\": 8, \"run_flag\": 0, \"sandbox\": true, \"message\": \"\"}\n");
+            "12, \"ticks\": 8, \"run_flag\": 0, \"sandbox\": true, \"cpu_limit_s\": 1.500, "
+            "\"memory_limit_bytes\": 536870912, \"output_limit_bytes\": 65536, \"message\": "
+            "\"\"}\n");
 
   RunRecordLine failed;
   failed.test = 1;
@@ -38,7 +43,8 @@ TEST(RunRecordLine, ALineHoldsEveryFieldAndEscapesTheMessage) {
   EXPECT_EQ(FormatRecordLine(failed),
             "{\"test\": 1, \"suffix\": \"1\", \"status\": \"XX\", \"exitcode\": null, \"signal\": "
             "null, \"cpu_s\": null, \"wall_s\": null, \"max_rss_kib\": null, \"output_bytes\": 0, "
-            "\"ticks\": null, \"run_flag\": -1, \"sandbox\": false, \"message\": "
+            "\"ticks\": null, \"run_flag\": -1, \"sandbox\": false, \"cpu_limit_s\": null, "
+            "\"memory_limit_bytes\": null, \"output_limit_bytes\": null, \"message\": "
             "\"bwrap: \\\"x\\\"\\\\y\\u000a\\u0001\\u007f\"}\n");
 }
 
@@ -145,6 +151,19 @@ TEST(RunRecord, ReadsTheRunnersLine) {
   EXPECT_EQ(JsonText(*r->Field("wall_s")), "1.3e0");
   EXPECT_EQ(r->Field("message")->text, "killed at the \"limit\" \xC3\xA1");
   EXPECT_EQ(JsonText(*r->Field("message")), R"("killed at the \"limit\" á")");
+  // A record of a runner before the limits were recorded lacks them.
+  EXPECT_EQ(r->Field("cpu_limit_s"), nullptr);
+
+  RunRecordLine limited;
+  limited.test = 1;
+  limited.cpuLimitNanos = 250'000'000;
+  limited.memoryLimitBytes = 4 << 20;
+  limited.outputLimitBytes = 0;
+  std::optional<RunRecord> back = ParseRunRecord(FormatRecordLine(limited), 1, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(JsonText(*back->Field("cpu_limit_s")), "0.250");
+  EXPECT_EQ(JsonText(*back->Field("memory_limit_bytes")), "4194304");
+  EXPECT_EQ(JsonText(*back->Field("output_limit_bytes")), "0");
 }
 
 TEST(RunRecord, RefusesWhatIsNoRecord) {
@@ -166,6 +185,10 @@ TEST(RunRecord, RefusesWhatIsNoRecord) {
        "\"exitcode\" has a value of the wrong kind"},
       {R"({"test": 1, "status": "OK", "cpu_s": "1"})", "\"cpu_s\" has a value of the wrong kind"},
       {R"({"test": 1, "status": null})", "\"status\" has a value of the wrong kind"},
+      {R"({"test": 1, "status": "OK", "cpu_limit_s": "1"})",
+       "\"cpu_limit_s\" has a value of the wrong kind"},
+      {R"({"test": 1, "status": "OK", "memory_limit_bytes": 1.5})",
+       "\"memory_limit_bytes\" has a value of the wrong kind"},
   };
   for (const auto& c : cases) {
     std::string error;

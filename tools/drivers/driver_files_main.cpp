@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/contestreader.h"
+#include "common/contestsettings.h"
 #include "common/namelist.h"
 #include "common/runrecord.h"
 #include "common/usage.h"
 #include "harness/startup.h"
+#include "settings/task_settings.h"
 #include "summary/contest.h"
 #include "validator/validator.h"
 
@@ -28,11 +31,17 @@ void Usage(std::ostream& out) {
          "       driver-files contestants --contestants FILE [-0]\n"
          "\n"
          "For the driver scripts: every field written ends in a NUL byte.\n"
-         "tasks:       checks CONTESTDIR/verseny.dat as `validator contest` does (its\n"
-         "             problems on standard error, then exit code 1); when it is sound\n"
-         "             writes the longest contest directory path summary takes, the\n"
+         "tasks:       checks CONTESTDIR/verseny.dat as `validator contest` does, and the\n"
+         "             task settings CONTESTDIR/grading.yaml (the problems on standard\n"
+         "             error, then exit code 1); when both are sound writes the longest\n"
+         "             contest directory path summary takes, the settings file (empty\n"
+         "             when there is none), the languages file it names (or empty), the\n"
          "             number of tasks and, per task, its name, test count, criterion\n"
-         "             count and the file name its checker is installed under.\n"
+         "             count, the file name its checker is installed under, its kind of\n"
+         "             check, the program installed there (a program beside checker by\n"
+         "             its name, or for a program check the jury's program), the jury's\n"
+         "             program (or empty), and the runner's memory and output limits in\n"
+         "             bytes.\n"
          "run-records: for the N tasks and each CONTESTANTDIR (numbered from 0), writes\n"
          "             for every run record CONTESTANTDIR/TASK.run that names test cases\n"
          "             whose status is not OK the directory's number and a line naming\n"
@@ -46,6 +55,25 @@ void Usage(std::ostream& out) {
 
 void Field(std::string_view s) {
   std::cout.write(s.data(), static_cast<std::streamsize>(s.size())).put('\0');
+}
+
+// The program installed under a task's checker file name: a program of the
+// directory that holds `checker`, by its name, for each kind the project
+// builds; a program check installs the jury's own.
+std::string_view CheckProgramName(settings::CheckKind kind) {
+  switch (kind) {
+    case settings::CheckKind::kPlacement:
+      return "checker";
+    case settings::CheckKind::kDefault:
+      return "default_check";
+    case settings::CheckKind::kTestlib:
+      return "testlib_check";
+    case settings::CheckKind::kKattis:
+      return "kattis_check";
+    case settings::CheckKind::kProgram:
+      break;
+  }
+  return "";
 }
 
 int Tasks(const std::string& dir) {
@@ -69,13 +97,29 @@ int Tasks(const std::string& dir) {
     return kExitUsage;
   }
   const tools::ContestFile contest = tools::ReadContestFile(*in);
+  const settings::ReadResult read = tools::ReadContestSettings(dir, contest);
+  if (const auto* error = std::get_if<settings::SettingsError>(&read)) {
+    std::cerr << error->Text() << "\n";
+    return kExitProblems;
+  }
+  const auto& all = std::get<settings::ContestSettings>(read);
   Field(std::to_string(summary::kContestDirMax));
+  Field(all.present ? all.file.string() : "");
+  Field(all.languages.string());
   Field(std::to_string(contest.entries.size()));
-  for (const tools::ContestEntry& e : contest.entries) {
+  for (std::size_t i = 0; i < contest.entries.size(); ++i) {
+    const tools::ContestEntry& e = contest.entries[i];
+    const settings::TaskSettings& t = all.tasks[i];
+    const std::string program = t.programPath.string();
     Field(e.name);
     Field(std::to_string(e.testCount));
     Field(std::to_string(e.criterionCount));
     Field(harness::CheckerFileName(e.name));
+    Field(settings::KindName(t.check));
+    Field(t.check == settings::CheckKind::kProgram ? program : CheckProgramName(t.check));
+    Field(program);
+    Field(std::to_string(t.memoryBytes.value_or(settings::kDefaultMemory)));
+    Field(std::to_string(t.outputBytes.value_or(settings::kDefaultMaxOutput)));
   }
   return 0;
 }

@@ -780,4 +780,207 @@ TEST(GradeOne, ReportsRunStatuses) {
                        (anna / "POLC.run").string() + ")\n");
 }
 
+// Task settings (grading.yaml) through the drivers.
+
+// A contest of the tasks given, each of one test case and `criteria`
+// criteria worth 3 points each, with the test data of a placement task, and
+// `yaml` as its task settings.
+struct SettingsContest {
+  blackbox::TempDir dir;
+  fs::path contest = dir / "contest";
+  SettingsContest(const std::vector<std::pair<std::string, int>>& tasks, const std::string& yaml) {
+    fs::create_directory(contest);
+    std::vector<std::string> lines{std::to_string(tasks.size())};
+    for (const auto& [name, criteria] : tasks) {
+      for (const std::string& l :
+           {name, std::string("1"), std::string("1"), std::to_string(criteria)})
+        lines.push_back(l);
+      for (int k = 0; k < criteria; ++k) lines.push_back("3");
+      blackbox::WriteFile(contest / (name + ".be1"), kInput);
+      blackbox::WriteFile(contest / (name + ".ki1"), kReference);
+    }
+    blackbox::WriteFile(contest / "verseny.dat", Lines(lines));
+    blackbox::WriteFile(contest / "grading.yaml", yaml);
+  }
+  // A program of the contest directory (or below it) holding `script`.
+  fs::path Program(const std::string& name, const std::string& script,
+                   fs::perms perms = fs::perms::owner_all) {
+    const fs::path p = contest / name;
+    fs::create_directories(p.parent_path());
+    blackbox::WriteFile(p, script);
+    fs::permissions(p, perms);
+    return p;
+  }
+};
+
+// Settings that cannot be graded are refused by the validator and by
+// grade-all before anything is installed or graded, each naming the
+// settings file, the task and the key.
+TEST(TaskSettings, WhatCannotBeGradedIsRefusedByEveryTool) {
+  struct Case {
+    const char* what;
+    std::string yaml;
+    std::string task;
+    std::string key;
+  };
+  const std::string gyok = "tasks:\n  GYOK:\n";
+  const std::vector<Case> cases = {
+      {"unknown key", gyok + "    check: default\n    colour: red\n", "GYOK", "colour"},
+      {"unknown kind", gyok + "    check: fancy\n", "GYOK", "check"},
+      {"unknown flag", gyok + "    check: default\n    validator_flags: loud\n", "GYOK",
+       "validator_flags"},
+      {"missing program", gyok + "    check: testlib nosuch\n", "GYOK", "check"},
+      {"program not executable", gyok + "    check: testlib plain\n", "GYOK", "check"},
+      {"size", gyok + "    check: default\n    memory: lots\n", "GYOK", "memory"},
+      {"task not in verseny.dat", gyok + "    check: default\n  NINCS:\n    check: default\n",
+       "NINCS", ""},
+      {"external checker of two criteria",
+       "tasks:\n  GYOK:\n    check: default\n  POLC:\n"
+       "    check: testlib runs\n",
+       "POLC", "check"},
+      {"placement of one criterion", gyok + "    check: placement\n", "GYOK", "check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsContest s({{"POLC", 2}, {"GYOK", 1}}, c.yaml);
+    s.Program("runs", "#!/bin/sh\nexit 0\n");
+    s.Program("plain", "#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path yaml = s.contest / "grading.yaml";
+    auto names = [&](const std::string& out) {
+      EXPECT_NE(out.find(yaml.string()), std::string::npos) << out;
+      EXPECT_NE(out.find("task " + c.task), std::string::npos) << out;
+      if (!c.key.empty()) {
+        EXPECT_NE(out.find("key " + c.key), std::string::npos) << out;
+      }
+    };
+    const blackbox::RunResult v = blackbox::Run(
+        TOOLS_DIR "/validator", {.args = {"contest", (s.contest / "verseny.dat").string()}});
+    EXPECT_EQ(v.exitCode, 1) << v.out;
+    names(v.out);
+    const Result g = Drive("grade-all", {"--install", BIN_DIR "/checker", s.contest.string()});
+    EXPECT_EQ(g.exitCode, 2) << g.out;
+    names(g.out);
+    EXPECT_FALSE(fs::exists(s.contest / "POLC")) << "installed nothing";
+  }
+}
+
+// grade-all --run runs each task under its own memory and output limits,
+// and the run record says which applied; a task the settings leave alone
+// keeps the runner's defaults.
+TEST(TaskSettings, RunLimitsPerTask) {
+  SettingsContest s({{"POLC", 2}, {"VASAR", 2}},
+                    "tasks:\n  POLC:\n    memory: 64M\n    output: 1K\n");
+  blackbox::Install(BIN_DIR "/checker", s.contest / "POLC");
+  blackbox::Install(BIN_DIR "/checker", s.contest / "VASAR");
+  const fs::path anna = s.dir / "anna";
+  fs::create_directory(anna);
+  for (const char* task : {"POLC", "VASAR"}) {
+    const fs::path exe = anna / (std::string(task) + ".exe");
+    blackbox::WriteFile(exe, "#!/bin/sh\nhead -c 2000 /dev/zero\n");
+    fs::permissions(exe, fs::perms::owner_all);
+  }
+  const Split r = DriveApart("grade-all", {"--run", "--screen", (s.dir / "screen").string(),
+                                           s.contest.string(), anna.string()});
+  if (r.err.find("can set up no box") != std::string::npos)
+    GTEST_SKIP() << "the runner cannot set up its sandbox here:\n" << r.err;
+  const std::string polc = blackbox::ReadFile(anna / "POLC.run").value_or("");
+  EXPECT_NE(polc.find("\"status\": \"OL\""), std::string::npos) << polc << r.err;
+  EXPECT_NE(polc.find("\"memory_limit_bytes\": 67108864, \"output_limit_bytes\": 1024,"),
+            std::string::npos)
+      << polc;
+  EXPECT_NE(polc.find("\"cpu_limit_s\": 1.000,"), std::string::npos) << polc;
+  const std::string vasar = blackbox::ReadFile(anna / "VASAR.run").value_or("");
+  EXPECT_NE(vasar.find("\"status\": \"OK\""), std::string::npos) << vasar << r.err;
+  EXPECT_NE(vasar.find("\"memory_limit_bytes\": 268435456, \"output_limit_bytes\": 16777216,"),
+            std::string::npos)
+      << vasar;
+}
+
+// Every task gets the checker of its kind under its name: the placement
+// checker (or --install's), the check programs beside it, the jury's own
+// program; a check program that is missing is named, and nothing is
+// installed.
+TEST(TaskSettings, InstallsTheCheckerOfEachKind) {
+  SettingsContest s({{"POLC", 2}, {"GYOK", 1}, {"SZINEZ", 1}, {"UT", 1}, {"SAJAT", 1}},
+                    "tasks:\n"
+                    "  GYOK:\n    check: default\n"
+                    "  SZINEZ:\n    check: testlib szinez_check\n"
+                    "  UT:\n    check: kattis jury/ut_validator\n"
+                    "  SAJAT:\n    check: program sajat_checker\n");
+  s.Program("szinez_check", "#!/bin/sh\nexit 0\n");
+  s.Program("jury/ut_validator", "#!/bin/sh\nexit 42\n");
+  const fs::path sajat = s.Program("sajat_checker", "#!/bin/sh\necho own\n");
+  // The check programs as --bin finds them beside checker: stand-ins here,
+  // each of its own bytes.
+  blackbox::TempDir bin;
+  blackbox::Install(BIN_DIR "/checker", bin / "checker");
+  auto standIn = [&bin](const char* name) {
+    blackbox::WriteFile(bin / name, name);
+    fs::permissions(bin / name, fs::perms::owner_all);
+  };
+  standIn("default_check");
+  standIn("testlib_check");
+  const Result missing = Drive("grade-all", {"--bin", bin.path().string(), "--install",
+                                             BIN_DIR "/checker", s.contest.string()});
+  EXPECT_EQ(missing.exitCode, 2) << missing.out;
+  EXPECT_NE(missing.out.find("no program " + (bin / "kattis_check").string() +
+                             " for the kattis check of UT"),
+            std::string::npos)
+      << missing.out;
+  EXPECT_FALSE(fs::exists(s.contest / "POLC")) << "installed nothing";
+
+  standIn("kattis_check");
+  const Result r = Drive("grade-all", {"--bin", bin.path().string(), "--install",
+                                       BIN_DIR "/checker", s.contest.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::pair<std::string, fs::path>> installed = {
+      {"POLC", BIN_DIR "/checker"},
+      {"GYOK", bin / "default_check"},
+      {"SZINEZ", bin / "testlib_check"},
+      {"UT", bin / "kattis_check"},
+      {"SAJAT", sajat}};
+  for (const auto& [task, from] : installed) {
+    SCOPED_TRACE(task);
+    EXPECT_EQ(blackbox::ReadFile(s.contest / task), blackbox::ReadFile(from));
+    EXPECT_TRUE((fs::status(s.contest / task).permissions() & fs::perms::owner_exec) !=
+                fs::perms::none);
+  }
+}
+
+// The solver is the placement task's: a test input of a task of another
+// kind is refused, one of a placement task solved.
+TEST(TaskSettings, TheSolverSolvesPlacementTasksOnly) {
+  SettingsContest s({{"POLC", 2}, {"GYOK", 1}}, "tasks:\n  GYOK:\n    check: default\n");
+  const blackbox::RunResult refused =
+      blackbox::Run(TOOLS_DIR "/solver", {.args = {(s.contest / "GYOK.be1").string()}});
+  EXPECT_EQ(refused.exitCode, 2);
+  const blackbox::RunResult solved =
+      blackbox::Run(TOOLS_DIR "/solver", {.args = {(s.contest / "POLC.be1").string()}});
+  EXPECT_EQ(solved.exitCode, 0);
+  EXPECT_EQ(solved.out, kAnswer);
+}
+
+// regrade takes the settings and the programs they name (below the contest
+// directory too) into its copy and regrades with them.
+TEST(TaskSettings, RegradeCopiesTheSettingsAndTheirPrograms) {
+  SettingsContest s({{"SAJAT", 1}}, "tasks:\n  SAJAT:\n    check: program jury/sajat\n");
+  s.Program("jury/sajat", "#!/bin/sh\nprintf '  1\\r\\n 1.1 HELYES\\r\\n0 \\r\\n' > SAJAT.grd\n");
+  const fs::path anna = s.dir / "anna";
+  fs::create_directory(anna);
+  blackbox::WriteFile(anna / "SAJAT.ki1", kAnswer);
+  blackbox::WriteFile(anna / "SAJAT.st1", kTimeFile);
+  Result r = Drive("grade-all", {"--install", BIN_DIR "/checker", "--screen",
+                                 (s.dir / "screen").string(), s.contest.string(), anna.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(blackbox::ReadFile(anna / "SAJAT.grd"), kGraded);
+  const fs::path keep = s.dir / "work";
+  r = Drive("regrade", {"--keep", keep.string(), s.contest.string(), anna.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("anna: same"), std::string::npos) << r.out;
+  EXPECT_EQ(blackbox::ReadFile(keep / "contest/jury/sajat"),
+            blackbox::ReadFile(s.contest / "jury/sajat"));
+  EXPECT_EQ(blackbox::ReadFile(keep / "contest/grading.yaml"),
+            blackbox::ReadFile(s.contest / "grading.yaml"));
+}
+
 }  // namespace

@@ -156,12 +156,19 @@ need_program() {
   [ -x "$1" ] && [ -f "$1" ] || die "no program $1$BUILD_HINT"
 }
 
-# Reads the tasks of CONTESTDIR/verseny.dat through driver-files, which
-# checks the file as the validator does and reads it with the tools' own
-# reader: the names into TASKS, their test counts into TASK_TESTS, the names
-# their checkers are installed under into CHECKER_FILES, and the longest
-# contest directory summary takes into SUMMARY_DIR_MAX (each task's
-# criterion count, the third field, no driver needs). Refuses (exit 2) a file that is not sound.
+# Reads the tasks of CONTESTDIR/verseny.dat and their settings through
+# driver-files, which checks both as the validator does and reads them with
+# the tools' own readers: the names into TASKS, their test counts into
+# TASK_TESTS, the names their checkers are installed under into
+# CHECKER_FILES, their kinds of check into TASK_KINDS, the program installed
+# under that name into CHECK_PROGRAMS (a program of BIN_DIR by its name, or
+# for a program check the jury's program), the jury's program each names
+# (or empty) into JURY_PROGRAMS, the runner's memory and output limits into
+# TASK_MEMORY and TASK_OUTPUT; the settings file (empty when there is none)
+# into SETTINGS_FILE, the languages file it names into LANGUAGES_FILE, and
+# the longest contest directory summary takes into SUMMARY_DIR_MAX (each
+# task's criterion count, the third field, no driver needs). Refuses (exit 2)
+# files that are not sound.
 load_tasks() {
   local contest=$1 file=$1/verseny.dat rc=0 fields=() i
   [ -f "$file" ] || die "no verseny.dat in $contest"
@@ -170,16 +177,24 @@ load_tasks() {
   # if any, go to standard error.
   mapfile -d '' -t fields < <("$TOOLS_DIR/driver-files" tasks "$contest")
   wait "$!" || rc=$?
-  [ "$rc" -eq 0 ] || die "$file is not sound (problems above); fix it before grading"
-  [[ ${fields[0]:-} =~ ^[0-9]+$ && ${fields[1]:-} =~ ^[0-9]+$ ]] &&
-    [ "${#fields[@]}" -eq $((2 + 4 * fields[1])) ] ||
+  [ "$rc" -eq 0 ] || die "the jury's files in $contest are not sound (problems above); fix them before grading"
+  [[ ${fields[0]:-} =~ ^[0-9]+$ && ${fields[3]:-} =~ ^[0-9]+$ ]] &&
+    [ "${#fields[@]}" -eq $((4 + 9 * fields[3])) ] ||
     die "$TOOLS_DIR/driver-files gave no task list for $file"
   SUMMARY_DIR_MAX=${fields[0]}
-  TASKS=() TASK_TESTS=() CHECKER_FILES=()
-  for ((i = 2; i < ${#fields[@]}; i += 4)); do
+  # shellcheck disable=SC2034  # regrade's
+  SETTINGS_FILE=${fields[1]} LANGUAGES_FILE=${fields[2]}
+  TASKS=() TASK_TESTS=() CHECKER_FILES=() TASK_KINDS=() CHECK_PROGRAMS=() JURY_PROGRAMS=()
+  TASK_MEMORY=() TASK_OUTPUT=()
+  for ((i = 4; i < ${#fields[@]}; i += 9)); do
     TASKS+=("${fields[i]}")
     TASK_TESTS+=("${fields[i + 1]}")
     CHECKER_FILES+=("${fields[i + 3]}")
+    TASK_KINDS+=("${fields[i + 4]}")
+    CHECK_PROGRAMS+=("${fields[i + 5]}")
+    JURY_PROGRAMS+=("${fields[i + 6]}")
+    TASK_MEMORY+=("${fields[i + 7]}")
+    TASK_OUTPUT+=("${fields[i + 8]}")
   done
 }
 
@@ -214,17 +229,29 @@ validate_task_data() {
   return "$bad"
 }
 
-# Installs the program CHECKER into CONTESTDIR under the checker file name of
-# every task in TASKS (load_tasks first). Refuses (exit 2) when a target is a
-# directory or a copy fails.
+# Installs into CONTESTDIR, under the checker file name of every task in
+# TASKS (load_tasks first), the program its kind of check wants: CHECKER
+# for a placement task, the check program of BIN_DIR beside checker for the
+# others, the jury's own program for a program check. Refuses (exit 2) when
+# a program is missing, a target is a directory or a copy fails; every
+# program is found before anything is installed.
 install_checker() {
-  local checker=$1 contest=$2 target tmp
-  need_program "$checker"
-  for target in "${CHECKER_FILES[@]}"; do
+  local checker=$1 contest=$2 target tmp i sources=()
+  for i in "${!TASKS[@]}"; do
+    case ${TASK_KINDS[i]} in
+      placement) sources[i]=$checker ;;
+      program) sources[i]=${CHECK_PROGRAMS[i]} ;;
+      *) sources[i]=$BIN_DIR/${CHECK_PROGRAMS[i]} ;;
+    esac
+    [ -x "${sources[i]}" ] && [ -f "${sources[i]}" ] ||
+      die "no program ${sources[i]} for the ${TASK_KINDS[i]} check of ${TASKS[i]}$BUILD_HINT"
+  done
+  for i in "${!TASKS[@]}"; do
+    target=${CHECKER_FILES[i]}
     [ ! -d "$contest/$target" ] || die "$contest/$target is a directory; not installed"
     # A copy renamed into place: a checker running from the old file goes on.
     tmp=$(mktemp "$contest/.install.XXXXXX")
-    if ! { cp -- "$checker" "$tmp" && chmod 755 -- "$tmp" && mv -f -- "$tmp" "$contest/$target"; }; then
+    if ! { cp -- "${sources[i]}" "$tmp" && chmod 755 -- "$tmp" && mv -f -- "$tmp" "$contest/$target"; }; then
       rm -f -- "$tmp"
       die "could not install $contest/$target"
     fi
@@ -287,11 +314,14 @@ grade_contestant() {
   fi
 
   if [ "$run" -eq 1 ]; then
-    for task in "${TASKS[@]}"; do
+    for i in "${!TASKS[@]}"; do
+      task=${TASKS[i]}
       printf '%s: %s\n' "$label" "$task"
       rc=0
-      # Its lines, and stamp's before each test case, to standard output.
-      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" "$contest" "$task" "$contestant" || rc=$?
+      # Its lines, and stamp's before each test case, to standard output;
+      # the task's own limits from its settings.
+      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" --memory "${TASK_MEMORY[i]}" \
+        --max-output "${TASK_OUTPUT[i]}" "$contest" "$task" "$contestant" || rc=$?
       case $rc in
         # No program: the checker records that itself.
         "$RUNNER_EXIT_RECORDED" | "$RUNNER_EXIT_NO_PROGRAM") ;;

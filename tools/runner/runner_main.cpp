@@ -28,6 +28,7 @@
 #include "runner/runner_exit.h"
 #include "runner/sandbox.h"
 #include "runner/timefile.h"
+#include "settings/task_settings.h"
 
 namespace {
 
@@ -42,16 +43,16 @@ constexpr int kExitTestFailed = tools::kRunnerNotRecorded;
 constexpr int kExitNoSandbox = tools::kRunnerNoBox;
 constexpr int kExitInterrupted = tools::kRunnerInterrupted;
 
-// 16 MiB: several thousand times a test output of this task, small enough
-// for many contestants on one disk.
-constexpr int64_t kDefaultMaxOutput = 16 * 1024 * 1024;
 // The grace lets a program that ends right at the limit finish (the checker
 // then judges its time). At least 50 ms, so that a killed run, rounded to
 // ticks of 1/18.2 s, always stays above the limit.
 constexpr int64_t kDefaultGraceMillis = 200;
 constexpr int64_t kMinGraceMillis = 50;
-constexpr int64_t kMiB = 1024 * 1024;
-constexpr int64_t kDefaultMemory = 256 * kMiB;
+// The memory and output limits, their defaults and bounds, are the task
+// settings' too: one home for both.
+using settings::kDefaultMaxOutput;
+using settings::kDefaultMemory;
+using settings::kMiB;
 constexpr int64_t kDefaultProcesses = 64;
 constexpr int64_t kDefaultScratch = 64 * kMiB;
 constexpr int64_t kDefaultOpenFiles = 64;
@@ -110,8 +111,14 @@ void Usage(std::ostream& out) {
          "\n";
   // The exit codes from their table, filled into lines of at most 80 bytes.
   std::string words;
-  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes)
-    words += (words.empty() ? "" : ", ") + std::to_string(e.code) + " " + std::string(e.meaning);
+  // Appended piece by piece: GCC 12 warns of an impossible copy size in
+  // std::string's operator+ once the whole-program optimisation inlines it.
+  for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes) {
+    if (!words.empty()) words += ", ";
+    words += std::to_string(e.code);
+    words += ' ';
+    words += e.meaning;
+  }
   std::string text = "Exit codes:";
   std::size_t lineStart = 0;
   for (std::size_t at = 0; at < words.size();) {
@@ -136,21 +143,6 @@ std::optional<int64_t> ParseCount(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
-}
-
-// Bytes, with an optional K, M or G (powers of 1024).
-std::optional<int64_t> ParseBytes(std::string_view text) {
-  int64_t unit = 1;
-  if (!text.empty()) {
-    const char last = text.back();
-    if (last == 'K' || last == 'k') unit = 1024;
-    if (last == 'M' || last == 'm') unit = kMiB;
-    if (last == 'G' || last == 'g') unit = 1024 * kMiB;
-    if (unit != 1) text.remove_suffix(1);
-  }
-  std::optional<int64_t> v = ParseCount(text);
-  if (!v || *v > (int64_t{1} << 50) / unit) return std::nullopt;
-  return *v * unit;
 }
 
 // The value of `--name=V` or `--name V`; advances i over a separate value.
@@ -196,10 +188,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& lis
       } else if (a == "--no-sandbox") {
         o.sandbox = false;
       } else if (bounded("--grace-ms", kMinGraceMillis, 3'600'000, ParseCount, o.graceMillis) ||
-                 bounded("--max-output", 0, int64_t{1} << 40, ParseBytes, o.maxOutput) ||
-                 bounded("--memory", 4 * kMiB, int64_t{1} << 44, ParseBytes, o.memory) ||
+                 bounded("--max-output", 0, settings::kMaxOutput, settings::ParseBytes,
+                         o.maxOutput) ||
+                 bounded("--memory", settings::kMinMemory, settings::kMaxMemory,
+                         settings::ParseBytes, o.memory) ||
                  bounded("--processes", 1, 100'000, ParseCount, o.processes) ||
-                 bounded("--scratch", 4096, int64_t{1} << 40, ParseBytes, o.scratch) ||
+                 bounded("--scratch", 4096, int64_t{1} << 40, settings::ParseBytes, o.scratch) ||
                  bounded("--open-files", 8, 1'000'000, ParseCount, o.openFiles)) {
       } else if (bounded("--cpu-ms", 1, 1'000'000'000, ParseCount, n)) {
         o.cpuMillis = n;
@@ -705,6 +699,10 @@ int main(int argc, char** argv) {
     line.test = t;
     line.suffix = suffix;
     line.sandboxed = plan.box.has_value();
+    line.cpuLimitNanos = plan.cpuLimitNanos;
+    // Without the box nothing limits the memory.
+    if (plan.box) line.memoryLimitBytes = o.memory;
+    line.outputLimitBytes = o.maxOutput;
     const bool recorded = RunAndRecord(o, plan, files, line);
     if (plan.box) plan.box->groupName.resize(plan.box->groupName.rfind('-'));
     if (!recorded) {

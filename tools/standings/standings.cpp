@@ -9,7 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+#include <variant>
+#include <vector>
 
+#include "settings/task_settings.h"
 #include "standings/standings_ranking.h"
 #include "summary/contest.h"
 #include "summary/gradename.h"
@@ -442,6 +445,19 @@ bool LoadStandingsContest(const std::string& given, const std::string& contestDi
     }
     st.contest.tasks.push_back(std::move(t));
   }
+  // The criteria's names from the task settings; settings that cannot be
+  // graded are refused here as by every tool.
+  std::vector<settings::ContestTask> named;
+  for (const StandingsTask& t : st.contest.tasks)
+    named.push_back({t.name, static_cast<int16_t>(t.criteria)});
+  settings::ReadResult read = settings::ReadSettings(dir, named);
+  if (const auto* bad = std::get_if<settings::SettingsError>(&read)) {
+    error = bad->Text();
+    return false;
+  }
+  const auto& all = std::get<settings::ContestSettings>(read);
+  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i)
+    st.contest.tasks[i].criterionNames = all.tasks[i].criteria;
   return true;
 }
 

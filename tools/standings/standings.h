@@ -25,6 +25,9 @@ struct StandingsTask {
   int criteria = 0;
   int max = 0;
   std::vector<int> points;  // [test * criteria + criterion], both 0-based
+  // The criteria's names from the task settings (UTF-8), one a criterion;
+  // empty when the settings name none.
+  std::vector<std::string> criterionNames;
 };
 
 struct StandingsContest {

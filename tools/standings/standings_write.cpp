@@ -106,6 +106,15 @@ const Words& WordsOf(PageLanguage language) {
   return language == PageLanguage::kEnglish ? kEnglish : kHungarian;
 }
 
+// A criterion's name (from 1): the task settings' name for it when they
+// give one, else numbered in the words' language. The one place every
+// format takes it from.
+std::string CriterionName(const Words& w, const StandingsTask& t, int criterion) {
+  const std::size_t k = static_cast<std::size_t>(criterion - 1);
+  if (k < t.criterionNames.size()) return t.criterionNames[k];
+  return std::string(w.criterionBefore) + std::to_string(criterion) + std::string(w.criterionAfter);
+}
+
 // "..., in Hungarian collation." / "..., in byte order."
 std::string TieRule(const Standings& st, const Words& w) {
   std::string rule(w.tieRule);
@@ -338,6 +347,18 @@ void WriteStandingsText(const Standings& st, Sink& sink) {
   }
   out += "\n";
   out += TieRule(st, kEnglish) + "\n";
+  // The criteria by name, where the task settings name them; else the
+  // table says nothing of criteria, as before.
+  bool named = false;
+  for (const StandingsTask& t : st.contest.tasks) {
+    if (t.criterionNames.empty()) continue;
+    if (!named) out += "\nCriteria:\n";
+    named = true;
+    out += "  " + t.shown.utf8 + ":";
+    for (int k = 1; k <= t.criteria; ++k)
+      out += (k > 1 ? ", " : " ") + std::to_string(k) + " " + CriterionName(kEnglish, t, k);
+    out += "\n";
+  }
   bool heading = false;
   for (const Contestant& c : st.contestants) {
     if (c.problems.empty()) continue;
@@ -366,7 +387,7 @@ void WriteStandingsCsv(const Standings& st, Sink& sink) {
 void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
   std::string& out = sink.text();
   CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
-               "earned", "message", "message_guessed", "seconds", "run_status"});
+               "earned", "message", "message_guessed", "seconds", "run_status", "criterion_name"});
   // A row per test case and criterion: written field by field, since a large
   // contest has millions of them.
   auto field = [&out](std::string_view s) {
@@ -404,7 +425,8 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
           } else {
             out += ",,,,";
           }
-          CsvField(out, run ? run->status : "");
+          field(run ? run->status : "");
+          CsvField(out, CriterionName(kEnglish, t, k + 1));
           out += "\r\n";
         }
       }
@@ -438,6 +460,11 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
     JsonIntField(out, "tests", t.tests);
     out += ',';
     JsonIntField(out, "criteria", t.criteria);
+    out += ',';
+    std::vector<std::string> names;
+    for (int k = 1; k <= t.criteria; ++k) names.push_back(CriterionName(kEnglish, t, k));
+    JsonKey(out, "criterion_names");
+    JsonStrings(out, names);
     out += ',';
     JsonIntField(out, "max", t.max);
     out += ",\"points\":[";
@@ -611,12 +638,6 @@ void SortHead(std::string& out, std::string_view key, std::string_view text, boo
 
 std::string Anchor(std::size_t index) { return "c" + std::to_string(index + 1); }
 
-// A criterion's name in the page's language. The one place where a name
-// from the task's own settings would be taken.
-std::string CriterionName(const Words& w, int criterion) {
-  return std::string(w.criterionBefore) + std::to_string(criterion) + std::string(w.criterionAfter);
-}
-
 // A run's status by sign and colour, as a criterion's verdict: OK as met, a
 // fault of the program as none, the runner's own failure as not graded.
 void RunCell(std::string& out, const std::optional<RunRecord>& run, const Words& w) {
@@ -681,7 +702,7 @@ void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, con
     anyNote = anyNote || !notes.back().empty();
   }
   for (int k = 0; k < t.criteria; ++k) {
-    out += "<tr><th>" + HtmlText(CriterionName(w, k + 1)) + "</th>";
+    out += "<tr><th>" + HtmlText(CriterionName(w, t, k + 1)) + "</th>";
     for (int j = 0; j < t.tests; ++j) {
       std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
       int points = t.points[place];

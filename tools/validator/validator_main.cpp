@@ -1,11 +1,14 @@
 // validator: checks the jury's files before a contest is graded.
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "common/contestreader.h"
+#include "common/contestsettings.h"
 #include "common/usage.h"
 #include "settings/task_settings.h"
 #include "validator/validator.h"
@@ -22,11 +25,13 @@ void Usage(std::ostream& out) {
          "\n"
          "input:   checks a placement test input (line ends, layout, limits) and, when\n"
          "         given, its reference output against the solver's optimum.\n"
-         "contest: checks verseny.dat (line ends, layout, limits).\n"
-         "task:    checks CONTESTDIR/verseny.dat and every test input and reference\n"
-         "         output of TASK in it; for a task of the default check\n"
-         "         (CONTESTDIR/grading.yaml), that each reference output has the\n"
-         "         lines its criteria judge one by one.\n"
+         "contest: checks verseny.dat (line ends, layout, limits) and the task settings\n"
+         "         grading.yaml beside it, when there is one.\n"
+         "task:    checks CONTESTDIR/verseny.dat, the task settings, and every test\n"
+         "         input and reference output of TASK in it: as placement inputs for a\n"
+         "         placement task, else only that each can be opened (what they hold is\n"
+         "         the task's own check's to judge); for a task of the default check,\n"
+         "         that each reference output has the lines its criteria judge one by one.\n"
          "Prints one line per problem; exit code 0 when all is sound, 1 when a\n"
          "problem was found, 2 on bad arguments or a file that cannot be opened.\n";
 }
@@ -77,20 +82,36 @@ void CheckDefaultTask(const std::string& dir, const tools::ContestEntry& entry, 
   }
 }
 
-bool IsDefaultCheck(const std::string& dir, const tools::ContestEntry& entry) {
-  const auto read =
-      settings::ReadTaskSettings(dir, settings::ContestTask{entry.name, entry.criterionCount});
-  const auto* task = std::get_if<settings::TaskSettings>(&read);
-  return task != nullptr && task->check == settings::CheckKind::kDefault;
+// The contest file at `path`, checked, then its task settings (in `dir`),
+// when the file itself is sound: a settings error names the file, the task
+// and the key. Nullopt when either has a problem (counted in `report`).
+std::optional<settings::ContestSettings> CheckContest(const std::string& dir,
+                                                      const std::string& path, Report& report) {
+  std::unique_ptr<tools::JuryReader> in = Open(path, report);
+  if (!in) return std::nullopt;
+  const std::vector<std::string> problems = tools::ValidateContestFile(*in, path);
+  Print(path, problems, report);
+  if (!problems.empty()) return std::nullopt;
+  // Read again from the start, as the checker reads it.
+  in = Open(path, report);
+  if (!in) return std::nullopt;
+  settings::ReadResult read = tools::ReadContestSettings(dir, tools::ReadContestFile(*in));
+  if (const auto* error = std::get_if<settings::SettingsError>(&read)) {
+    std::cout << error->Text() << "\n";
+    ++report.problems;
+    return std::nullopt;
+  }
+  // What grades but cannot be meant is told, and is no problem.
+  auto& all = std::get<settings::ContestSettings>(read);
+  for (const std::string& w : all.warnings) std::cout << path << ": warning: " << w << "\n";
+  return std::move(all);
 }
 
 void CheckTask(const std::string& dir, const std::string& task, Report& report) {
   const std::string contestPath = dir + "/verseny.dat";
+  const std::optional<settings::ContestSettings> all = CheckContest(dir, contestPath, report);
+  if (report.unreadable) return;
   std::unique_ptr<tools::JuryReader> in = Open(contestPath, report);
-  if (!in) return;
-  Print(contestPath, tools::ValidateContestFile(*in, contestPath), report);
-  // Read again from the start, as the checker reads it.
-  in = Open(contestPath, report);
   if (!in) return;
   const tools::ContestFile contest = tools::ReadContestFile(*in);
   const std::optional<tools::ContestEntry> entry = tools::FindTask(contest, task);
@@ -100,8 +121,12 @@ void CheckTask(const std::string& dir, const std::string& task, Report& report) 
     return;
   }
   if (tools::UnsafeStem(entry->name)) return;  // reported above
+  // Without sound settings the kind is not known: the inputs are taken as
+  // the placement task's, as before the settings.
+  const settings::TaskSettings* own = all ? all->Find(entry->name) : nullptr;
+  const bool placement = !own || own->check == settings::CheckKind::kPlacement;
   const int32_t tests = std::min<int32_t>(entry->testCount, tools::kMaxTests);
-  if (IsDefaultCheck(dir, *entry)) {
+  if (own && own->check == settings::CheckKind::kDefault) {
     CheckDefaultTask(dir, *entry, tests, report);
     return;
   }
@@ -109,7 +134,12 @@ void CheckTask(const std::string& dir, const std::string& task, Report& report) 
     const char s = tools::TestSuffix(t);
     const std::string input = dir + "/" + entry->name + ".be" + s;
     const std::string reference = dir + "/" + entry->name + ".ki" + s;
-    CheckInput(input, &reference, report);
+    if (placement) {
+      CheckInput(input, &reference, report);
+    } else {
+      Open(input, report);
+      Open(reference, report);
+    }
   }
 }
 
@@ -143,8 +173,8 @@ int main(int argc, char** argv) {
   } else if (args.size() == 3 && args[0] == "input") {
     CheckInput(args[1], &args[2], report);
   } else if (args.size() == 2 && args[0] == "contest") {
-    if (std::unique_ptr<tools::JuryReader> in = Open(args[1], report))
-      Print(args[1], tools::ValidateContestFile(*in, args[1]), report);
+    const std::filesystem::path dir = std::filesystem::path(args[1]).parent_path();
+    CheckContest(dir.empty() ? "." : dir.string(), args[1], report);
   } else if (args.size() == 3 && args[0] == "task") {
     CheckTask(args[1], args[2], report);
   } else {

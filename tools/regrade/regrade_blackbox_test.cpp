@@ -44,7 +44,8 @@ Result Regrade(std::vector<std::string> args, const Options& o = {}) {
 }
 
 // The example as an archive, built from the example's own files so that it
-// follows them when the example is recorded anew.
+// follows them when the example is recorded anew; its contest directory
+// holds the jury's program its settings name, as where it was graded.
 struct Archive {
   blackbox::TempDir dir;
   fs::path contest = dir / "contest";
@@ -54,6 +55,7 @@ struct Archive {
 
   Archive() {
     fs::copy(EXAMPLES_DIR "/contest", contest, fs::copy_options::recursive);
+    fs::copy(EXAMPLE_JURY_DIR, contest);
     fs::create_directory(entries);
     fs::create_directory(screens);
     for (const auto& e : fs::directory_iterator(EXAMPLES_DIR "/contestants")) {

@@ -42,6 +42,29 @@ constexpr std::array<uint8_t, 256> kFold = [] {
   return t;
 }();
 
+constexpr uint64_t kOnes = 0x0101010101010101u;
+// Whether one of eight bytes is below 33, as every white-space byte is (and
+// the control bytes, which the careful path then sorts out).
+constexpr bool HasByteBelow33(uint64_t w) { return ((w - kOnes * 33) & ~w & (kOnes * 0x80)) != 0; }
+// 0x80 in each byte of w that is an LF, exactly; 0 elsewhere.
+constexpr uint64_t LfBytes(uint64_t w) {
+  const uint64_t x = w ^ (kOnes * kLf);
+  const uint64_t low = kOnes * 0x7F;
+  return ~(((x & low) + low) | x | low);
+}
+
+// Tokens that begin in b[from, to), which begins outside a token.
+int64_t TokenStarts(const uint8_t* b, std::size_t from, std::size_t to) {
+  int64_t n = 0;
+  bool space = true;
+  for (std::size_t i = from; i < to; ++i) {
+    const bool s = kSpace[b[i]];
+    n += space && !s;
+    space = s;
+  }
+  return n;
+}
+
 // One file read as normalised text: CR LF reads as LF, and a last line
 // without a line end gets one, so that both spellings of a file read alike.
 // Counts the lines and tokens passed, for the messages.
@@ -96,29 +119,32 @@ class Stream {
     return c != kEnd && !kSpace[static_cast<uint8_t>(c)];
   }
 
-  // Passes white space; an LF stays when `keepLf`.
-  void SkipSpace(bool keepLf) {
-    for (;;) {
-      const uint8_t* b = f_.buffer.data();
-      std::size_t p = f_.pos;
-      const std::size_t e = pendingCr_ ? p : f_.end;
-      while (p < e) {
-        const uint8_t x = b[p];
-        if (!kSpace[x] || x == kCr) break;
-        if (x == kLf) {
-          if (keepLf) break;
-          NewLine();
-        }
-        ++p;
+  // Passes white space; an LF stays when `keepLf`. True when it stopped
+  // before a token, the end or the kept LF; false when a new buffer begins
+  // with more of it, which the fast paths may take.
+  bool SkipSpace(bool keepLf) {
+    const uint8_t* b = f_.buffer.data();
+    std::size_t p = f_.pos;
+    const std::size_t e = pendingCr_ ? p : f_.end;
+    while (p < e) {
+      const uint8_t x = b[p];
+      // A CR is white space either way; only an LF counts.
+      if (!kSpace[x]) break;
+      if (x == kLf) {
+        if (keepLf) break;
+        NewLine();
       }
-      if (p > f_.pos) {
-        any_ = true;
-        lastLf_ = b[p - 1] == kLf;
-        f_.pos = p;
-      }
-      // A CR, the buffer's end or a non-blank: one byte the careful way.
+      ++p;
+    }
+    if (p > f_.pos) {
+      any_ = true;
+      lastLf_ = b[p - 1] == kLf;
+      f_.pos = p;
+    }
+    for (bool first = true;; first = false) {
       const int c = Peek();
-      if (c == kEnd || !kSpace[static_cast<uint8_t>(c)] || (keepLf && c == kLf)) return;
+      if (c == kEnd || !kSpace[static_cast<uint8_t>(c)] || (keepLf && c == kLf)) return true;
+      if (!first && Ready()) return false;
       Take();
     }
   }
@@ -142,6 +168,22 @@ class Stream {
       Take();
       if (c == kLf) return;
     }
+  }
+
+  // The buffer as it stands, for the fast lane below; only when Ready().
+  bool Ready() const { return !pendingCr_ && f_.pos < f_.end; }
+  const uint8_t* Buffer() const { return f_.buffer.data(); }
+  std::size_t Pos() const { return f_.pos; }
+  std::size_t End() const { return f_.end; }
+  // Takes the buffer's bytes up to `pos`, which held `lines` line ends and
+  // left `tokens` tokens on the line.
+  void Commit(std::size_t pos, int64_t lines, int64_t tokens) {
+    if (pos == f_.pos) return;
+    f_.pos = pos;
+    any_ = true;
+    lastLf_ = f_.buffer[pos - 1] == kLf;
+    line_ += lines;
+    token_ = tokens;
   }
 
   void BeginToken() { ++token_; }
@@ -200,11 +242,12 @@ class Stream {
 
 // What a message shows of a token: its first bytes and its length.
 struct Shown {
-  std::array<uint8_t, kMessageMax> bytes{};
+  std::array<uint8_t, kMessageMax> bytes;  // the first `kept` are set
   std::size_t kept = 0;
   int64_t length = 0;
 
   void Keep(const uint8_t* p, std::size_t n) {
+    if (n == 0) return;  // p may be null then
     const std::size_t k = std::min(n, bytes.size() - kept);
     std::memcpy(bytes.data() + kept, p, k);
     kept += k;
@@ -342,11 +385,150 @@ class Comparer {
 
   static bool IsSpace(int c) { return c != kEnd && kSpace[static_cast<uint8_t>(c)]; }
 
+  // Takes the bytes that both buffers hold alike, but for CR LF against LF,
+  // and ends after white space: whole tokens that are equal and white space
+  // that reads alike, in either mode. An output that is the reference's
+  // copy, or differs in its line ends, goes at the speed of the buffers.
+  void Stretch(bool oneLine) {
+    if (!ref_.Ready() || !out_.Ready()) return;
+    const uint8_t* const rb = ref_.Buffer();
+    const uint8_t* const ob = out_.Buffer();
+    const std::size_t re = ref_.End();
+    const std::size_t oe = out_.End();
+    const std::size_t o0 = out_.Pos();
+    std::size_t rp = ref_.Pos();
+    std::size_t op = o0;
+    int64_t lines = 0;
+    for (;;) {
+      while (rp + 8 <= re && op + 8 <= oe) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, rb + rp, 8);
+        std::memcpy(&b, ob + op, 8);
+        if (a != b) break;
+        const uint64_t lf = LfBytes(a);
+        if (lf != 0) {
+          if (oneLine) break;
+          lines += static_cast<int64_t>(((lf >> 7) * kOnes) >> 56);  // a count of bytes
+        }
+        rp += 8;
+        op += 8;
+      }
+      while (rp < re && op < oe && rb[rp] == ob[op] && !(oneLine && rb[rp] == kLf)) {
+        lines += rb[rp] == kLf;
+        ++rp;
+        ++op;
+      }
+      if (rp == re || op == oe || (oneLine && (rb[rp] == kLf || ob[op] == kLf))) break;
+      // A CR before an LF is part of the line end.
+      if (rb[rp] == kCr && ob[op] == kLf && rp + 1 < re && rb[rp + 1] == kLf) {
+        ++rp;
+      } else if (ob[op] == kCr && rb[rp] == kLf && op + 1 < oe && ob[op + 1] == kLf) {
+        ++op;
+      } else {
+        break;
+      }
+    }
+    // Back to the end of the last white space: a token may go on unlike.
+    while (op > o0 && !kSpace[ob[op - 1]]) {
+      --op;
+      --rp;
+    }
+    if (op == o0) return;
+    int64_t tokens = out_.TokensOnLine();
+    const void* lf = lines > 0 ? memrchr(ob + o0, kLf, op - o0) : nullptr;
+    const std::size_t from =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - ob) + 1 : o0;
+    if (lf != nullptr) tokens = 0;
+    tokens += TokenStarts(ob, from, op);
+    ref_.Commit(rp, 0, 0);
+    out_.Commit(op, lines, tokens);
+  }
+
+  // Takes whole pairs of equal tokens, with the white space before them,
+  // straight from both buffers while they hold them: the common case, at the
+  // buffers' speed. Equal tokens match whatever they read as. Stops at the
+  // first thing it does not settle (a buffer's end, tokens that differ, white
+  // space that differs or is to be read with care), where the careful path
+  // goes on.
+  void Lane(bool oneLine) {
+    if (!ref_.Ready() || !out_.Ready()) return;
+    const bool exactSpace = flags_.spaceChangeSensitive;
+    const bool caseSensitive = flags_.caseSensitive;
+    const uint8_t* const rb = ref_.Buffer();
+    const uint8_t* const ob = out_.Buffer();
+    const std::size_t re = ref_.End();
+    const std::size_t oe = out_.End();
+    std::size_t rp = ref_.Pos();
+    std::size_t op = out_.Pos();
+    int64_t lines = 0;
+    int64_t tokens = out_.TokensOnLine();
+    for (;;) {
+      if (exactSpace) {
+        // Raw bytes that are equal read alike, CR LF or not.
+        while (rp < re && op < oe && kSpace[rb[rp]] && rb[rp] == ob[op]) {
+          if (rb[rp] == kLf) {
+            if (oneLine) break;
+            ++lines;
+            tokens = 0;
+          }
+          ++rp;
+          ++op;
+        }
+        if (rp == re || op == oe || kSpace[rb[rp]] || kSpace[ob[op]]) break;
+      } else {
+        while (rp < re && kSpace[rb[rp]] && !(oneLine && rb[rp] == kLf)) ++rp;
+        while (op < oe && kSpace[ob[op]]) {
+          if (ob[op] == kLf) {
+            if (oneLine) break;
+            ++lines;
+            tokens = 0;
+          }
+          ++op;
+        }
+        if (rp == re || op == oe || kSpace[rb[rp]] || kSpace[ob[op]]) break;
+      }
+      // A new line: the bytes may be alike again.
+      if (lines > 0) break;
+      ref_.Commit(rp, 0, 0);
+      out_.Commit(op, lines, tokens);
+      lines = 0;
+      // Both at a token.
+      const std::size_t n = std::min(re - rp, oe - op);
+      std::size_t i = 0;
+      if (caseSensitive) {
+        while (i + 8 <= n) {
+          uint64_t a;
+          uint64_t b;
+          std::memcpy(&a, rb + rp + i, 8);
+          std::memcpy(&b, ob + op + i, 8);
+          if (a != b || HasByteBelow33(a)) break;
+          i += 8;
+        }
+        while (i < n && rb[rp + i] == ob[op + i] && !kSpace[rb[rp + i]]) ++i;
+      } else {
+        while (i < n && kFold[rb[rp + i]] == kFold[ob[op + i]] && !kSpace[rb[rp + i]]) ++i;
+      }
+      // Settled only when both tokens end here, within the buffers.
+      if (i == n || !kSpace[rb[rp + i]] || !kSpace[ob[op + i]]) return;
+      rp += i;
+      op += i;
+      ++tokens;
+      ref_.Commit(rp, 0, 0);
+      out_.Commit(op, 0, tokens);
+    }
+    ref_.Commit(rp, 0, 0);
+    out_.Commit(op, lines, tokens);
+  }
+
   // One criterion: a line (`oneLine`, the LF ends it and stays) or the rest.
   Verdict Scope(bool oneLine) {
     const bool exactSpace = flags_.spaceChangeSensitive;
     for (;;) {
+      Stretch(oneLine);
+      Lane(oneLine);
       if (exactSpace) {
+        bool again = false;
         for (;;) {
           const int r = ref_.Peek();
           const int o = out_.Peek();
@@ -356,10 +538,15 @@ class Comparer {
           if (r != o) return {false, false, SpacingMessage(Here())};
           ref_.Take();
           out_.Take();
+          // Past what stopped the fast paths: back to them.
+          again = ref_.Ready() && out_.Ready();
+          if (again) break;
         }
+        if (again) continue;
       } else {
-        ref_.SkipSpace(oneLine);
-        out_.SkipSpace(oneLine);
+        const bool refDone = ref_.SkipSpace(oneLine);
+        const bool outDone = out_.SkipSpace(oneLine);
+        if (!refDone || !outDone) continue;
       }
       const bool refEnds = !ref_.AtToken();
       const bool outEnds = !out_.AtToken();
@@ -413,7 +600,8 @@ class Comparer {
       const std::span<const uint8_t> o = out_.Bytes();
       const std::size_t n = std::min(r.size(), o.size());
       std::size_t i = 0;
-      if (numeric_) {
+      // Numbers are read only while the reference's token may be one.
+      if (numeric_ && refNumber.Open()) {
         for (; i < n; ++i) {
           const uint8_t a = r[i];
           const uint8_t b = o[i];
@@ -422,19 +610,20 @@ class Comparer {
           outNumber.Feed(b);
           if (a != b && (caseSensitive || kFold[a] != kFold[b])) equal = false;
         }
-      } else if (caseSensitive) {
-        for (; i < n; ++i) {
-          const uint8_t a = r[i];
-          const uint8_t b = o[i];
-          if (kSpace[a] || kSpace[b]) break;
-          if (a != b) equal = false;
-        }
       } else {
+        // Equal words are equal in either case rule.
+        for (; i + 8 <= n; i += 8) {
+          uint64_t a;
+          uint64_t b;
+          std::memcpy(&a, r.data() + i, 8);
+          std::memcpy(&b, o.data() + i, 8);
+          if (a != b || HasByteBelow33(a)) break;
+        }
         for (; i < n; ++i) {
           const uint8_t a = r[i];
           const uint8_t b = o[i];
           if (kSpace[a] || kSpace[b]) break;
-          if (kFold[a] != kFold[b]) equal = false;
+          if (a != b && (caseSensitive || kFold[a] != kFold[b])) equal = false;
         }
       }
       expected.Keep(r.data(), i);
@@ -452,9 +641,9 @@ class Comparer {
       equal = false;
       Drain(out_, found, &outNumber);
     }
-    if (numeric_ && refNumber.Valid())
-      return outNumber.Valid() && WithinTolerance(outNumber.Value(), refNumber.Value(), flags_);
-    return equal;
+    // Equal tokens match, as numbers too; only different ones are read.
+    if (equal || !numeric_ || !refNumber.Valid()) return equal;
+    return outNumber.Valid() && WithinTolerance(outNumber.Value(), refNumber.Value(), flags_);
   }
 
   Stream ref_;

@@ -41,6 +41,8 @@ class NumberScanner {
  public:
   void Feed(uint8_t b);
   bool Valid() const;
+  // Whether more bytes may still make it a number.
+  bool Open() const { return state_ != State::kBad; }
   // The nearest double; only when Valid().
   double Value() const;
 

@@ -62,6 +62,12 @@ std::string Judge(std::string_view ref, std::string_view out, const CompareFlags
   return Judge(r, o, flags, criteria);
 }
 
+std::string Repeat(const std::string& line, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += line;
+  return s;
+}
+
 // Code page 1250 texts of the messages, for the table.
 const std::string kOk(kCorrect);
 std::string At(int line, int token) {
@@ -95,6 +101,8 @@ struct Case {
 };
 
 TEST(DefaultCompare, TableOfCasesInEveryChunking) {
+  const std::string many = Repeat("a bb c\n", 1000);
+  const std::string manyCrLf = Repeat("a bb c\r\n", 1000);
   const CompareFlags abs = Flags(false, false, 0.25);
   const CompareFlags rel = Flags(false, false, std::nullopt, 0.25);
   const CompareFlags both = Flags(false, false, 0.5, 0.5);
@@ -171,6 +179,15 @@ TEST(DefaultCompare, TableOfCasesInEveryChunking) {
       {"line ends in lines", kSpace, 2, "1\r\n2\r\n", "1\n2", kOk + " | " + kOk},
       {"the reference lacks a line", kPlain, 3, "1\n", "1\n2\n3\n",
        kOk + " | " + kFault + " | " + kFault},
+      // Places counted over long runs of equal lines, in either line end.
+      {"a fault after many lines", kPlain, 1, many + "x y z\n", many + "x y w\n",
+       Mismatch(1001, 3, "z", "w")},
+      {"after many lines, CR LF against LF", kSpace, 1, manyCrLf + "x y z\r\n", many + "x y w\n",
+       Mismatch(1001, 3, "z", "w")},
+      {"after many lines, LF against CR LF", kSpace, 1, many + "x  y\n", manyCrLf + "x y\r\n",
+       SpacingAfter(1001, 1)},
+      {"after many lines, one line longer", kPlain, 2, "q\n" + many, "q\n" + many + "7",
+       kOk + " | " + Extra(1002, 1, "7")},
       // What a message shows of the bytes.
       {"bytes kept as they are", kCase, 1, "a\n", "\x01\xFF\x00z\n"s,
        Mismatch(1, 1, "a", "\x01\xFF\x00z"s)},
@@ -206,14 +223,20 @@ class LongTokenSource final : public textio::TextSource {
       : head_(std::move(head)), tail_(std::move(tail)), fill_(fill), count_(count) {}
   Chunk Read(std::span<uint8_t> buffer) override {
     std::size_t n = 0;
-    const std::size_t total = head_.size() + count_ + tail_.size();
-    while (n < buffer.size() && at_ < total) {
-      uint8_t b = static_cast<uint8_t>(fill_);
-      if (at_ < head_.size()) b = static_cast<uint8_t>(head_[at_]);
-      if (at_ >= head_.size() + count_)
-        b = static_cast<uint8_t>(tail_[at_ - head_.size() - count_]);
-      buffer[n++] = b;
-      ++at_;
+    // Head, fill, tail: each part copied in one piece.
+    const std::size_t ends[] = {head_.size(), head_.size() + count_,
+                                head_.size() + count_ + tail_.size()};
+    while (n < buffer.size() && at_ < ends[2]) {
+      const std::size_t part = at_ < ends[0] ? 0 : at_ < ends[1] ? 1 : 2;
+      const std::size_t k = std::min(buffer.size() - n, ends[part] - at_);
+      if (part == 1) {
+        std::memset(buffer.data() + n, fill_, k);
+      } else {
+        const std::string& from = part == 0 ? head_ : tail_;
+        std::memcpy(buffer.data() + n, from.data() + (at_ - (part == 0 ? 0 : ends[1])), k);
+      }
+      n += k;
+      at_ += k;
     }
     return {n, 0};
   }

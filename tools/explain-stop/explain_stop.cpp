@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "checks/default/messages.h"
 #include "checks/external/messages.h"
 #include "common/contestreader.h"
 #include "settings/task_settings.h"
@@ -113,6 +114,11 @@ std::string CheckerHint(const EndContext& c, StopLine s) {
     return "may " + task + ".grd be written in " + c.contestantDir +
            " (not a directory, not read-only)?";
   }
+  if (m == textio::stops::kDefaultModule) {
+    if (s.site.step == static_cast<uint16_t>(textio::stops::DefaultStep::kReferenceRead))
+      return "may the reference outputs " + task + ".ki* in " + c.contestDir + " be read?";
+    return "can the screen output be written?";
+  }
   if (m == textio::stops::kPlacementModule) {
     if (Is(s, PlacementStep::kItemPlace))
       return "does a test input of " + task + " list more items than the check holds? " +
@@ -202,6 +208,14 @@ std::string ExplainEnd(const EndContext& c, int exitCode, std::string_view scree
       return who + " ended with exit code 1: its task settings cannot be used: " +
              std::string(last.substr(external::kSettingsLine.size())) + "; fix " + c.contestDir +
              "/" + std::string(settings::kFileName);
+    // The default check's settings fault: its screen line says what.
+    if (const std::size_t at = screen.rfind(defaultcheck::kSettingsLine);
+        at != std::string_view::npos) {
+      std::string_view line = screen.substr(at + defaultcheck::kSettingsLine.size());
+      line = line.substr(0, line.find_first_of("\r\n"));
+      return who + " ended with exit code 1: the task settings cannot be read: " + std::string(line) +
+             " (validator task " + c.contestDir + " " + c.task + ")";
+    }
     return who + " ended with exit code 1: it found no verseny.dat beside itself; is it " +
            "installed in the contest directory " + c.contestDir + ", and may verseny.dat be read?";
   }

@@ -88,6 +88,16 @@ TEST(ExplainEnd, Table) {
        "the checker of POLC ended with exit code 1: its task settings cannot be used: "
        "/contest/grading.yaml: task POLC has check placement, not testlib: install its checker "
        "again; fix /contest/grading.yaml"},
+      {"the default check's settings cannot be read", Program::kChecker, 1,
+       "Task settings error: /contest/grading.yaml:4: task POLC, key validator_flags: unknown "
+       "flag x\r\n",
+       "the checker of POLC ended with exit code 1: the task settings cannot be read: "
+       "/contest/grading.yaml:4: task POLC, key validator_flags: unknown flag x (validator task "
+       "/contest POLC)"},
+      {"the default check cannot read a reference output", Program::kChecker, 5,
+       Stopped(5, textio::stops::Site(textio::stops::DefaultStep::kReferenceRead)),
+       "the checker of POLC stopped with run-time error 005 (access denied) while reading a "
+       "reference output: may the reference outputs POLC.ki* in /contest be read?"},
       {"a user break, or no coprocessor", Program::kSummary, 255, "",
        "summary ended with exit code 255: a user break (Ctrl-C), or the environment variable 87 "
        "set to a value not beginning with Y, which tells it there is no numeric coprocessor: is "

@@ -119,6 +119,8 @@ std::string CheckerHint(const EndContext& c, StopLine s) {
       return "may the reference outputs " + task + ".ki* in " + c.contestDir + " be read?";
     return "can the screen output be written?";
   }
+  // Both of its steps show a line.
+  if (m == textio::stops::kExternalModule) return "can the screen output be written?";
   if (m == textio::stops::kPlacementModule) {
     if (Is(s, PlacementStep::kItemPlace))
       return "does a test input of " + task + " list more items than the check holds? " +

@@ -63,6 +63,10 @@ TEST(ExplainEnd, Table) {
        "the checker of POLC stopped with run-time error 106 (invalid number) while reading a "
        "reference output: are the test inputs and reference outputs of POLC in /contest sound? "
        "(validator task /contest POLC)"},
+      {"a testlib or kattis checker's fault line", Program::kChecker, 101,
+       Stopped(101, textio::stops::Site(textio::stops::ExternalStep::kCheckerFaultLine)),
+       "the checker of POLC stopped with run-time error 101 (disk full) while showing a fault of "
+       "the jury's checker program: can the screen output be written?"},
       {"an error number the operating system passed on", Program::kChecker, 36,
        Stopped(36, textio::stops::Site(textio::stops::ResultsStep::kCreateGradeFile)),
        "the checker of POLC stopped with run-time error 036 (the system's error 36, File name "

@@ -9,7 +9,9 @@
 
 namespace tools {
 
-// settings::ReadSettings on DIR for every entry of `contest`.
+// settings::ReadSettings on DIR for every entry of `contest`; a jury's
+// program where a task's checker is installed (which installing would
+// overwrite) is an error too.
 settings::ReadResult ReadContestSettings(const std::string& dir, const ContestFile& contest);
 
 }  // namespace tools

@@ -839,6 +839,8 @@ TEST(TaskSettings, WhatCannotBeGradedIsRefusedByEveryTool) {
        "    check: testlib runs\n",
        "POLC", "check"},
       {"placement of one criterion", gyok + "    check: placement\n", "GYOK", "check"},
+      // grade-all's own: the install would overwrite the jury's program.
+      {"program where a checker goes", gyok + "    check: testlib GYOK\n", "GYOK", "check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -947,6 +949,17 @@ TEST(TaskSettings, InstallsTheCheckerOfEachKind) {
   }
 }
 
+// What grades but cannot be meant (a task left to the placement check whose
+// criterion count is not 2) the validator tells, and does not refuse.
+TEST(TaskSettings, TheValidatorTellsAWarningWithoutRefusing) {
+  SettingsContest s({{"POLC", 1}}, "");
+  const blackbox::RunResult v = blackbox::Run(
+      TOOLS_DIR "/validator", {.args = {"contest", (s.contest / "verseny.dat").string()}});
+  EXPECT_EQ(v.exitCode, 0) << v.out;
+  EXPECT_NE(v.out.find("verseny.dat: warning: task POLC: "), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("\nno problems\n"), std::string::npos) << v.out;
+}
+
 // The solver is the placement task's: a test input of a task of another
 // kind is refused, one of a placement task solved.
 TEST(TaskSettings, TheSolverSolvesPlacementTasksOnly) {
@@ -960,27 +973,48 @@ TEST(TaskSettings, TheSolverSolvesPlacementTasksOnly) {
   EXPECT_EQ(solved.out, kAnswer);
 }
 
-// regrade takes the settings and the programs they name (below the contest
-// directory too) into its copy and regrades with them.
-TEST(TaskSettings, RegradeCopiesTheSettingsAndTheirPrograms) {
-  SettingsContest s({{"SAJAT", 1}}, "tasks:\n  SAJAT:\n    check: program jury/sajat\n");
-  s.Program("jury/sajat", "#!/bin/sh\nprintf '  1\\r\\n 1.1 HELYES\\r\\n0 \\r\\n' > SAJAT.grd\n");
-  const fs::path anna = s.dir / "anna";
-  fs::create_directory(anna);
-  blackbox::WriteFile(anna / "SAJAT.ki1", kAnswer);
-  blackbox::WriteFile(anna / "SAJAT.st1", kTimeFile);
-  Result r = Drive("grade-all", {"--install", BIN_DIR "/checker", "--screen",
-                                 (s.dir / "screen").string(), s.contest.string(), anna.string()});
-  ASSERT_EQ(r.exitCode, 0) << r.out;
-  ASSERT_EQ(blackbox::ReadFile(anna / "SAJAT.grd"), kGraded);
-  const fs::path keep = s.dir / "work";
-  r = Drive("regrade", {"--keep", keep.string(), s.contest.string(), anna.string()});
-  EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("anna: same"), std::string::npos) << r.out;
-  EXPECT_EQ(blackbox::ReadFile(keep / "contest/jury/sajat"),
-            blackbox::ReadFile(s.contest / "jury/sajat"));
-  EXPECT_EQ(blackbox::ReadFile(keep / "contest/grading.yaml"),
-            blackbox::ReadFile(s.contest / "grading.yaml"));
+// regrade takes the settings and the files they name (below the contest
+// directory too) into its copy and regrades with them; an archive without
+// settings takes none and regrades as before.
+TEST(TaskSettings, RegradeCopiesTheSettingsAndTheirFiles) {
+  struct Case {
+    const char* what;
+    std::string yaml;  // empty: no grading.yaml
+    std::vector<std::string> copied;
+  };
+  const std::vector<Case> cases = {
+      {"settings",
+       "languages: conf/langs.yaml\ntasks:\n  SAJAT:\n    check: program jury/sajat\n",
+       {"grading.yaml", "jury/sajat", "conf/langs.yaml"}},
+      {"none", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsContest s({{"SAJAT", c.yaml.empty() ? 2 : 1}}, c.yaml);
+    if (c.yaml.empty()) fs::remove(s.contest / "grading.yaml");
+    s.Program("jury/sajat", "#!/bin/sh\nprintf '  1\\r\\n 1.1 HELYES\\r\\n0 \\r\\n' > SAJAT.grd\n");
+    s.Program("conf/langs.yaml", "c: gcc\n");
+    const fs::path anna = s.dir / "anna";
+    fs::create_directory(anna);
+    blackbox::WriteFile(anna / "SAJAT.ki1", kAnswer);
+    blackbox::WriteFile(anna / "SAJAT.st1", kTimeFile);
+    Result r = Drive("grade-all", {"--install", BIN_DIR "/checker", "--screen",
+                                   (s.dir / "screen").string(), s.contest.string(), anna.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    if (!c.yaml.empty()) {
+      ASSERT_EQ(blackbox::ReadFile(anna / "SAJAT.grd"), kGraded) << "the jury's program graded";
+    }
+    const fs::path keep = s.dir / "work";
+    r = Drive("regrade", {"--keep", keep.string(), s.contest.string(), anna.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("anna: same"), std::string::npos) << r.out;
+    for (const std::string& f : c.copied)
+      EXPECT_EQ(blackbox::ReadFile(keep / "contest" / f), blackbox::ReadFile(s.contest / f)) << f;
+    if (c.yaml.empty()) {
+      EXPECT_FALSE(fs::exists(keep / "contest/grading.yaml"));
+      EXPECT_FALSE(fs::exists(keep / "contest/jury")) << "only the files at the top";
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// Arbitrary bytes through the integer, string and line readers. The first
-// byte picks the order of operations, so the fuzzer explores interleavings.
+// Arbitrary bytes through the integer, string and line readers, the old
+// ones and a jury check's. The first byte picks the order of operations, so
+// the fuzzer explores interleavings.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "textio/ioerror.h"
+#include "textio/lines.h"
 #include "textio/numtoken.h"
 #include "textio/read.h"
 #include "textio/textfile.h"
@@ -37,10 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       case 2:
         textio::SkipLine(f);
         break;
-      default:
-        (void)textio::ReadInteger(f);
-        textio::SkipLine(f);
+      default: {
+        // A small keep, so that long lines are cut often.
+        std::string line;
+        const textio::LineRead got = textio::ReadLine(f, line, 16);
+        if (line.size() > 16 || (got == textio::LineRead::kEnd && !line.empty())) __builtin_trap();
+        for (std::string_view word : textio::Words(line)) (void)textio::ParseInteger(word);
         break;
+      }
     }
     textio::TakeIoError();
   }

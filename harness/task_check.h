@@ -27,7 +27,9 @@ class TestCase {
   // CurrentTest, 1..20.
   int16_t Number() const { return h_.currentTest; }
   // TASK.be<s> and TASK.ki<s> of the contest directory, and the contestant's
-  // TASK.ki<s>: read them with textio/lines.h (or the old rules of read.h).
+  // TASK.ki<s>: read them with textio/lines.h, or by the old rules of
+  // read.h, whose failed read leaves its error pending (and every later read
+  // of any file doing nothing) until textio::TakeIoError takes it.
   textio::TextFile& TestInput() const { return h_.testInput; }
   textio::TextFile& ReferenceOutput() const { return h_.referenceOutput; }
   textio::TextFile& ContestantOutput() const { return h_.contestantOutput; }

@@ -31,9 +31,9 @@ enum class LineRead : uint8_t {
 // right before it is dropped) or where the file ends; a file that ends with
 // a line end has no empty line after it, so LF, CR LF and a missing last
 // line end read alike. Every other byte, a lone CR and Ctrl-Z included,
-// belongs to the line. kEnd at the end of the file, on a file not open for
-// reading, and on a read failure, whose error is taken so that the
-// harness's next steps start clean.
+// belongs to the line. kEnd at the end of the file and on a file not open
+// for reading. A failed read ends the file where it failed; its error is
+// taken, so that later reads of any file still run.
 LineRead ReadLine(TextFile& f, std::string& line, std::size_t keep = kLineKeep);
 
 // The words of a line: the runs of bytes other than blank, tab, CR, LF, VT

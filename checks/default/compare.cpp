@@ -46,6 +46,20 @@ constexpr uint64_t kOnes = 0x0101010101010101u;
 // Whether one of eight bytes is below 33, as every white-space byte is (and
 // the control bytes, which the careful path then sorts out).
 constexpr bool HasByteBelow33(uint64_t w) { return ((w - kOnes * 33) & ~w & (kOnes * 0x80)) != 0; }
+// How many of the first n bytes of a and b, in whole words, are equal and
+// hold no byte below 33: a run of a token that is equal in either case rule.
+std::size_t EqualWords(const uint8_t* a, const uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(x, a + i, 16);
+    std::memcpy(y, b + i, 16);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0 || HasByteBelow33(x[0]) || HasByteBelow33(x[1])) break;
+  }
+  return i;
+}
+
 // 0x80 in each byte of w that is an LF, exactly; 0 elsewhere.
 constexpr uint64_t LfBytes(uint64_t w) {
   const uint64_t x = w ^ (kOnes * kLf);
@@ -396,21 +410,35 @@ class Comparer {
     const std::size_t re = ref_.End();
     const std::size_t oe = out_.End();
     const std::size_t o0 = out_.Pos();
-    std::size_t rp = ref_.Pos();
+    const std::size_t r0 = ref_.Pos();
+    std::size_t rp = r0;
     std::size_t op = o0;
     int64_t lines = 0;
     for (;;) {
+      // Two words a step; the LF bytes of each step counted at once.
+      while (rp + 16 <= re && op + 16 <= oe) {
+        uint64_t a[2];
+        uint64_t b[2];
+        std::memcpy(a, rb + rp, 16);
+        std::memcpy(b, ob + op, 16);
+        if (((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0) break;
+        const uint64_t lf = (LfBytes(a[0]) >> 7) + (LfBytes(a[1]) >> 7);
+        if (lf != 0) {
+          if (oneLine) break;
+          lines += static_cast<int64_t>((lf * kOnes) >> 56);  // a byte each, at most 2
+        }
+        rp += 16;
+        op += 16;
+      }
+      // Short lines end well within two words.
       while (rp + 8 <= re && op + 8 <= oe) {
         uint64_t a;
         uint64_t b;
         std::memcpy(&a, rb + rp, 8);
         std::memcpy(&b, ob + op, 8);
-        if (a != b) break;
         const uint64_t lf = LfBytes(a);
-        if (lf != 0) {
-          if (oneLine) break;
-          lines += static_cast<int64_t>(((lf >> 7) * kOnes) >> 56);  // a count of bytes
-        }
+        if (a != b || (oneLine && lf != 0)) break;
+        lines += static_cast<int64_t>(((lf >> 7) * kOnes) >> 56);
         rp += 8;
         op += 8;
       }
@@ -418,6 +446,13 @@ class Comparer {
         lines += rb[rp] == kLf;
         ++rp;
         ++op;
+      }
+      // A CR taken alike in both may end a line in one only: what follows
+      // it decides, so it is left to the careful path.
+      if (rp > r0 && rb[rp - 1] == kCr) {
+        --rp;
+        --op;
+        break;
       }
       if (rp == re || op == oe || (oneLine && (rb[rp] == kLf || ob[op] == kLf))) break;
       // A CR before an LF is part of the line end.
@@ -465,7 +500,9 @@ class Comparer {
     int64_t tokens = out_.TokensOnLine();
     for (;;) {
       if (exactSpace) {
-        // Raw bytes that are equal read alike, CR LF or not.
+        // Raw bytes that are equal read alike, but for a CR, which the byte
+        // after it decides.
+        const std::size_t from = rp;
         while (rp < re && op < oe && kSpace[rb[rp]] && rb[rp] == ob[op]) {
           if (rb[rp] == kLf) {
             if (oneLine) break;
@@ -474,6 +511,11 @@ class Comparer {
           }
           ++rp;
           ++op;
+        }
+        if (rp > from && rb[rp - 1] == kCr) {
+          --rp;
+          --op;
+          break;
         }
         if (rp == re || op == oe || kSpace[rb[rp]] || kSpace[ob[op]]) break;
       } else {
@@ -495,16 +537,8 @@ class Comparer {
       lines = 0;
       // Both at a token.
       const std::size_t n = std::min(re - rp, oe - op);
-      std::size_t i = 0;
+      std::size_t i = EqualWords(rb + rp, ob + op, n);
       if (caseSensitive) {
-        while (i + 8 <= n) {
-          uint64_t a;
-          uint64_t b;
-          std::memcpy(&a, rb + rp + i, 8);
-          std::memcpy(&b, ob + op + i, 8);
-          if (a != b || HasByteBelow33(a)) break;
-          i += 8;
-        }
         while (i < n && rb[rp + i] == ob[op + i] && !kSpace[rb[rp + i]]) ++i;
       } else {
         while (i < n && kFold[rb[rp + i]] == kFold[ob[op + i]] && !kSpace[rb[rp + i]]) ++i;
@@ -524,6 +558,9 @@ class Comparer {
   // One criterion: a line (`oneLine`, the LF ends it and stays) or the rest.
   Verdict Scope(bool oneLine) {
     const bool exactSpace = flags_.spaceChangeSensitive;
+    // Fills the buffers, so that the fast paths can begin.
+    (void)ref_.Peek();
+    (void)out_.Peek();
     for (;;) {
       Stretch(oneLine);
       Lane(oneLine);
@@ -611,15 +648,7 @@ class Comparer {
           if (a != b && (caseSensitive || kFold[a] != kFold[b])) equal = false;
         }
       } else {
-        // Equal words are equal in either case rule.
-        for (; i + 8 <= n; i += 8) {
-          uint64_t a;
-          uint64_t b;
-          std::memcpy(&a, r.data() + i, 8);
-          std::memcpy(&b, o.data() + i, 8);
-          if (a != b || HasByteBelow33(a)) break;
-        }
-        for (; i < n; ++i) {
+        for (i = EqualWords(r.data(), o.data(), n); i < n; ++i) {
           const uint8_t a = r[i];
           const uint8_t b = o[i];
           if (kSpace[a] || kSpace[b]) break;

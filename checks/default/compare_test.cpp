@@ -129,6 +129,9 @@ TEST(DefaultCompare, TableOfCasesInEveryChunking) {
       {"no last line end in the reference", kSpace, 1, "1 2", "1 2\r\n", kOk},
       {"a lone CR is a blank", kPlain, 1, "1 2\n", "1\r2\n", kOk},
       {"a lone CR is not a line end", kSpace, 1, "1\n2\n", "1\r2\n", SpacingAfter(1, 1)},
+      {"a lone CR against CR LF", kSpace, 1, "x\r\n", "x\r\r\n", SpacingAfter(1, 1)},
+      {"CR LF against a lone CR", kSpace, 2, "a\r\xF1\n", "a\r\n",
+       SpacingAfter(1, 1) + " | " + kOk},
       // Numbers: absolute tolerance and its boundary.
       {"abs: just within", abs, 1, "1\n", "1.25\n", kOk},
       {"abs: just within below", abs, 1, "1\n", "0.75\n", kOk},

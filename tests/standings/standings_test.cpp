@@ -897,7 +897,7 @@ TEST(Standings, TheRunnersLineForATaskNamedWithAnOddByteIsRead) {
 // numbered. Settings that cannot be graded are refused.
 TEST_F(Example, CriteriaAreNamedFromTheSettings) {
   blackbox::WriteFile(root() / "contest/grading.yaml",
-                      "tasks:\n  POLC:\n    criteria: [eg\xC3\xA9sz, <t\xC3\xB6rt>]\n");
+                      "tasks:\n  POLC:\n    criteria: [eg\xC3\xA9sz, \"<t\xC3\xB6rt>\\x07\"]\n");
   Result r = Standings(root(), With({"--text", "s.txt", "--csv", "s.csv", "--csv-detail",
                                      "s-detail.csv", "--json", "s.json", "--html", "s.html"},
                                     Args()));
@@ -906,14 +906,15 @@ TEST_F(Example, CriteriaAreNamedFromTheSettings) {
     const char* file;
     std::vector<std::string> holds;
   } cases[] = {
-      {"s.txt", {"\nCriteria:\n  POLC: 1 eg\xC3\xA9sz, 2 <t\xC3\xB6rt>\n"}},
+      {"s.txt", {"\nCriteria:\n  POLC: 1 eg\xC3\xA9sz, 2 <t\xC3\xB6rt>\\x07\n"}},
       {"s-detail.csv",
-       {",eg\xC3\xA9sz\r\n", ",<t\xC3\xB6rt>\r\n", ",Criterion 2\r\n",
+       {",eg\xC3\xA9sz\r\n", ",<t\xC3\xB6rt>\\x07\r\n", ",Criterion 2\r\n",
         ",run_status,criterion_name\r\n"}},
       {"s.json",
-       {"\"criterion_names\":[\"eg\xC3\xA9sz\",\"\\u003ct\xC3\xB6rt\\u003e\"]",
+       {"\"criterion_names\":[\"eg\xC3\xA9sz\",\"\\u003ct\xC3\xB6rt\\u003e\\\\x07\"]",
         "\"criterion_names\":[\"Criterion 1\",\"Criterion 2\"]"}},
-      {"s.html", {"<th>eg\xC3\xA9sz</th>", "<th>&lt;t\xC3\xB6rt&gt;</th>", "<th>2. szempont</th>"}},
+      {"s.html",
+       {"<th>eg\xC3\xA9sz</th>", "<th>&lt;t\xC3\xB6rt&gt;\\x07</th>", "<th>2. szempont</th>"}},
   };
   for (const auto& c : cases) {
     const std::string bytes = Read(root() / c.file);

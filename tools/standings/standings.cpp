@@ -456,8 +456,12 @@ bool LoadStandingsContest(const std::string& given, const std::string& contestDi
     return false;
   }
   const auto& all = std::get<settings::ContestSettings>(read);
-  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i)
-    st.contest.tasks[i].criterionNames = all.tasks[i].criteria;
+  // Shown as names are: odd bytes and controls as \xNN, so every format
+  // stays valid UTF-8 whatever the file holds.
+  for (std::size_t i = 0; i < st.contest.tasks.size(); ++i) {
+    for (const std::string& name : all.tasks[i].criteria)
+      st.contest.tasks[i].criterionNames.push_back(DisplayName(name));
+  }
   return true;
 }
 

@@ -37,6 +37,9 @@ TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
         EXPECT_NE(line.find("\"sandbox\": true"), std::string::npos) << f.path() << ": " << line;
     }
   EXPECT_EQ(records, 23);
+  // feri's two empty outputs are no outputs, as recorded.
+  for (const char* name : {"POLC.ki5", "POLC.kib"})
+    EXPECT_FALSE(fs::exists(fs::path(OUT_DIR) / "contestants/feri" / name)) << name;
 }
 
 }  // namespace

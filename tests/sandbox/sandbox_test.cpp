@@ -201,7 +201,7 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
   std::string order = "write";
   for (const fs::path& p : targets) order.append(" ").append(p.string());
   // Test case 2 goes for the output and time file test case 1 left.
-  b.Orders({"exit 0", order});
+  b.Orders({"output 5", order});
   const std::optional<std::string> contestBefore = ReadFile(b.contest / "verseny.dat");
   blackbox::RunResult r = b.Run();
   ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -214,7 +214,7 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
   }
   EXPECT_EQ(ReadFile(b.contest / "verseny.dat"), contestBefore);
   EXPECT_EQ(ReadFile(b.contest / "PELDA.ki1"), "reference secret\r\n");
-  EXPECT_EQ(ReadFile(b.contestant / "PELDA.ki1"), "");
+  EXPECT_EQ(ReadFile(b.contestant / "PELDA.ki1"), "xxxxx");
   EXPECT_EQ(ReadFile(b.contestant / "PELDA.st1")->size(), 8u);
   EXPECT_EQ(ReadFile(other / "PELDA.ki1"), "other contestant\r\n");
   for (const fs::path& p : {b.contest / "new", b.contestant / "new", hostTmp / "new", shm,
@@ -414,7 +414,12 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
     std::string wantMessage = "";  // where given
   };
   const Case cases[] = {
-      {"CPU time", "spin 5000", {"--cpu-ms=300", "--grace-ms=100", "--wall-ms=60000"}, "TO", ""},
+      // A run that did not end well leaves no output, whatever it wrote.
+      {"CPU time",
+       "spin 5000",
+       {"--cpu-ms=300", "--grace-ms=100", "--wall-ms=60000"},
+       "TO",
+       "<no output>"},
       // Not stopped, yet over the task's limit as the checker judges it.
       {"over the task's limit inside a larger --cpu-ms",
        "spin 800",
@@ -429,13 +434,13 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
        "output 100000",
        {"--max-output=1000"},
        "OL",
-       std::string(1000, 'x'),
+       "<no output>",
        "2",
        "killed: output over 1000 bytes, cut"},
       {"open files", "openfiles", {"--open-files=20"}, "OK", "open: 20\r\n"},
       {"scratch", "scratch", {"--scratch=1M"}, "OK", "scratch: 1048576\r\n"},
       {"no core dumps", "core", {}, "OK", "core: 0 0\r\n"},
-      {"exit code", "exit 3", {}, "RE", ""},
+      {"exit code", "exit 3", {}, "RE", "<no output>"},
   };
   for (const Case& c : cases) {
     Box b;

@@ -119,6 +119,14 @@ class Example : public ::testing::Test {
   void SetUp() override { GradedExample(dir_.path()); }
   const fs::path& root() const { return dir_.path(); }
   std::vector<std::string> Args() const { return With({"contest"}, kContestants); }
+  // The standings in every format, the page in English: d.csv (detail),
+  // s.json, s.txt, s.html.
+  void WriteEveryFormatInEnglish() {
+    Result r = Standings(root(), With({"--csv-detail", "d.csv", "--json", "s.json", "--text",
+                                       "s.txt", "--html", "s.html", "--lang", "en"},
+                                      Args()));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+  }
   blackbox::TempDir dir_;
 };
 
@@ -316,9 +324,12 @@ TEST_F(Example, JsonFollowsTheSchema) {
       {kSchema.string(), "s.json", "format_version", "contestants.*.name", "contestants.*.total"});
   EXPECT_EQ(v.exitCode, 0) << v.out;
   EXPECT_EQ(v.out,
-            "2\n"
-            "\"anna\"\t\"dora\"\t\"cecil\"\t\"ede\"\t\"feri\"\t\"bela\"\n"
-            "88\t53\t48\t48\t42\t37\n");
+            "3
+"
+            "\"anna\"	\"dora\"	\"cecil\"	\"ede\"	\"feri\"	\"bela\"
+"
+            "88	53	48	48	42	37
+");
 }
 
 TEST_F(Example, HtmlHoldsEveryContestantAndTotal) {
@@ -575,7 +586,7 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
         "1,\\xE1rv\\xFF,36,30,10,12,88,88,\r\n"}) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
   }
-  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,Criterion 1\r\n"),
+  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,Criterion 1\r\n"),
             std::string::npos);
   EXPECT_EQ(html.find("<script>alert"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
@@ -677,7 +688,7 @@ TEST_F(Example, FilesOfAnyCaseAreRead) {
       std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("missing"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("lower,POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,Criterion 1\r\n"),
+  EXPECT_NE(r.out.find("lower,POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,Criterion 1\r\n"),
             std::string::npos)
       << r.out;
 }
@@ -727,10 +738,7 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
       "{\"test\": 12, \"status\": \"ML\"}\n"
       "{\"test\": 3 \"status\": \"OK\"}\n"
       "{\"test\": 7, \"status\": \"OL\"}\n");
-  Result r = Standings(root(), With({"--csv-detail", "d.csv", "--json", "s.json", "--text", "s.txt",
-                                     "--html", "s.html", "--lang", "en"},
-                                    Args()));
-  EXPECT_EQ(r.exitCode, 0) << r.out;
+  WriteEveryFormatInEnglish();
   // On the page a run that was not OK is marked by sign and colour, as a
   // criterion is; test case 2 has no record.
   std::string html = Read(root() / "s.html");
@@ -753,16 +761,16 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
                 bad("ML", "memory limit"));
   std::string detail = Read(root() / "d.csv");
   for (const char* row : {
-           "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK,Criterion 1\r\n",
-           "dora,POLC,graded,2,2,1,1,1,HELYES,no,0.22,,Criterion 1\r\n",
-           "dora,POLC,graded,8,8,1,1,0,HIBA: Időlimit túllépés,no,1.10,TO,Criterion 1\r\n",
-           "dora,POLC,graded,8,8,2,2,0,,no,1.10,TO,Criterion 2\r\n",
-           "dora,POLC,graded,9,9,1,1,0,HIBA: Időlimit túllépés,no,54.89,SG,Criterion 1\r\n",
-           "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE,Criterion 1\r\n",
-           "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX,Criterion 1\r\n",
-           "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML,Criterion 1\r\n",
-           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK,Criterion 1\r\n",  // the runner's own
-                                                                             // record
+           "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK,,,Criterion 1\r\n",
+           "dora,POLC,graded,2,2,1,1,1,HELYES,no,0.22,,,,Criterion 1\r\n",
+           "dora,POLC,graded,8,8,1,1,0,HIBA: Időlimit túllépés,no,1.10,TO,,,Criterion 1\r\n",
+           "dora,POLC,graded,8,8,2,2,0,,no,1.10,TO,,,Criterion 2\r\n",
+           "dora,POLC,graded,9,9,1,1,0,HIBA: Időlimit túllépés,no,54.89,SG,,,Criterion 1\r\n",
+           "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE,,,Criterion 1\r\n",
+           "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX,,,Criterion 1\r\n",
+           "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML,,,Criterion 1\r\n",
+           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK,,,Criterion 1\r\n",  // the runner's own
+                                                                               // record
        }) {
     EXPECT_NE(detail.find(row), std::string::npos) << row;
   }
@@ -777,6 +785,55 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
               "\"signal\": 9, \"cpu_s\": 1.2, \"wall_s\": 1.25, \"max_rss_kib\": 2048, "
               "\"output_bytes\": 0, \"ticks\": 22, \"run_flag\": -1, \"message\": \"CPU "
               "limit\"}\n");
+  }
+}
+
+// A run that did not end well leaves the checker no output: the standings
+// say why in place of its bare "no output", and show what the program wrote
+// to standard error; not for a run that ended well.
+TEST_F(Example, WhyARunLeftNoOutputAndItsStandardErrorAreShown) {
+  blackbox::WriteFile(root() / "feri/POLC.run",
+                      "{\"test\": 1, \"status\": \"OK\", \"output_bytes\": 9}\n"
+                      "{\"test\": 5, \"status\": \"RE\", \"exitcode\": 127, \"message\": \"exit "
+                      "code 127\", \"output_file\": false}\n"
+                      "{\"test\": 11, \"status\": \"OK\", \"output_bytes\": 0}\n");
+  blackbox::WriteFile(root() / "feri/POLC.err",
+                      "{\"test\": 1, \"bytes\": 5, \"text\": \"debug\"}\n"
+                      "{\"test\": 5, \"bytes\": 70000, \"text\": \"sh: 1: awk: not "
+                      "found\\n\\udcb5<b>\"}\n");
+  WriteEveryFormatInEnglish();
+  const std::string text = Read(root() / "s.txt");
+  EXPECT_NE(text.find("  feri: POLC: no output from test 5 (RE: exit code 127)\n"),
+            std::string::npos)
+      << text;
+  const std::string detail = Read(root() / "d.csv");
+  for (const char* row : {
+           ",1,1,1,1,1,HELYES,no,0.00,OK,,,Criterion 1\r\n",
+           ",5,5,1,1,0,HIBA: Nincs output állomány,no,0.00,RE,RE: exit code 127,\"sh: 1: awk: "
+           "not found\n\\xB5<b>...\",Criterion 1\r\n",
+           ",11,b,1,1,0,HIBA: Nincs output állomány,no,0.00,OK,no output,,Criterion 1\r\n",
+       }) {
+    EXPECT_NE(detail.find(std::string("feri,POLC,graded") + row), std::string::npos) << row;
+  }
+  const std::string html = Read(root() / "s.html");
+  const std::string feri = html.substr(html.find("<h2>3. feri"));
+  EXPECT_NE(feri.find("<span class=\"msg\" title=\"HIBA: Nincs output állomány\">RE: exit "
+                      "code 127</span>"),
+            std::string::npos);
+  EXPECT_NE(feri.find("<tr><th>Standard error</th><td></td><td></td><td></td><td></td><td><details "
+                      "class=\"stderr\"><summary>70000 bytes</summary><pre>sh: 1: awk: not "
+                      "found\n\\xB5&lt;b&gt;...</pre></details></td><td></td>"),
+            std::string::npos)
+      << feri.substr(0, 4000);
+  if (HavePython("jsonschema")) {
+    Result v = Python(root(), "validate_json.py",
+                      {kSchema.string(), "s.json", "contestants.2.tasks.0.tests.*.run_reason",
+                       "contestants.2.tasks.0.tests.4.stderr"});
+    EXPECT_EQ(v.exitCode, 0) << v.out;
+    EXPECT_EQ(v.out,
+              "null\tnull\tnull\tnull\t\"RE: exit code 127\"\tnull\tnull\tnull\tnull\tnull\t\"no "
+              "output\"\tnull\n{\"bytes\": 70000, \"excerpt\": \"sh: 1: awk: not "
+              "found\\n\\\\xB5<b>...\"}\n");
   }
 }
 
@@ -874,9 +931,11 @@ TEST(Standings, TheRunnersLineForATaskNamedWithAnOddByteIsRead) {
   EXPECT_EQ(Read(dir / "s.txt").find(".run: "), std::string::npos) << Read(dir / "s.txt");
   // The task's name is shown in the fallback code page 1250, where B5 is U+00B5.
   std::string detail = Read(dir / "d.csv");
-  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,1,1,1,1,,,,,OK,Criterion 1\r\n"), std::string::npos)
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,1,1,1,1,,,,,OK,,,Criterion 1\r\n"),
+            std::string::npos)
       << detail;
-  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,2,2,1,1,,,,,XX,Criterion 1\r\n"), std::string::npos)
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,2,2,1,1,,,,,XX,,,Criterion 1\r\n"),
+            std::string::npos)
       << detail;
   // The message keeps the byte, as \udcb5 (json.h's rule), in valid UTF-8.
   std::string json = Read(dir / "s.json");
@@ -909,7 +968,7 @@ TEST_F(Example, CriteriaAreNamedFromTheSettings) {
       {"s.txt", {"\nCriteria:\n  POLC: 1 eg\xC3\xA9sz, 2 <t\xC3\xB6rt>\\x07\n"}},
       {"s-detail.csv",
        {",eg\xC3\xA9sz\r\n", ",<t\xC3\xB6rt>\\x07\r\n", ",Criterion 2\r\n",
-        ",run_status,criterion_name\r\n"}},
+        ",stderr,criterion_name\r\n"}},
       {"s.json",
        {"\"criterion_names\":[\"eg\xC3\xA9sz\",\"\\u003ct\xC3\xB6rt\\u003e\\\\x07\"]",
         "\"criterion_names\":[\"Criterion 1\",\"Criterion 2\"]"}},

@@ -25,6 +25,55 @@ std::string OrNull(const std::optional<T>& v) {
 
 // A record file this large is no runner's: read no further.
 constexpr std::size_t kMaxRecordBytes = 1 << 20;
+// Every kept byte of every test case escaped (\u00XX), and room for the rest.
+constexpr std::size_t kMaxStderrFileBytes =
+    static_cast<std::size_t>(24 * (6 * kStderrKeptBytes + 100));
+
+// A file of JSON lines: `take(lineNo, line)` for each line that is not
+// blank. No file: false, nothing else. An unreadable file, or one larger
+// than `max`: true, with that one problem.
+template <typename Take>
+bool ReadLines(const std::string& path, std::size_t max, std::vector<std::string>& problems,
+               Take take) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return false;
+    problems.push_back(std::string("cannot be read: ") + std::strerror(errno));
+    return true;
+  }
+  std::string text;
+  text.resize(max + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > max) {
+    problems.push_back("larger than " + std::to_string(max) + " bytes; not read");
+    return true;
+  }
+  std::size_t start = 0;
+  int lineNo = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    ++lineNo;
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    take(lineNo, line);
+  }
+  return true;
+}
+
+// A slot of a test case's line; says so when it is taken twice.
+template <typename T>
+void Keep(std::vector<std::optional<T>>& byTest, int test, int lineNo, T&& value,
+          std::vector<std::string>& problems) {
+  auto& slot = byTest[static_cast<std::size_t>(test - 1)];
+  if (slot) {
+    problems.push_back("line " + std::to_string(lineNo) + ": test " + std::to_string(test) +
+                       " again; this line taken");
+  }
+  slot = std::move(value);
+}
 
 bool SmallInteger(const JsonValue& v, int& out) {
   if (v.kind != JsonValue::Kind::kNumber || v.text.empty() || v.text.size() > 6) return false;
@@ -47,7 +96,7 @@ bool KindFits(std::string_view field, const JsonValue& v) {
   if (field == "suffix" || field == "status") return v.kind == Kind::kString;
   if (v.kind == Kind::kNull) return field != "test";
   if (field == "message") return v.kind == Kind::kString;
-  if (field == "sandbox") return v.kind == Kind::kBool;
+  if (field == "sandbox" || field == "output_file") return v.kind == Kind::kBool;
   if (field == "cpu_s" || field == "wall_s" || field == "cpu_limit_s")
     return v.kind == Kind::kNumber;
   for (std::string_view known : kRunFields) {
@@ -93,6 +142,7 @@ std::string FormatRecordLine(const RunRecordLine& l) {
          ", \"signal\": " + OrNull(l.signal) + ", \"cpu_s\": " + seconds(l.cpuNanos) +
          ", \"wall_s\": " + seconds(l.wallNanos) + ", \"max_rss_kib\": " + OrNull(l.maxRssKiB) +
          ", \"output_bytes\": " + std::to_string(l.outputBytes) +
+         ", \"output_file\": " + (l.outputFile ? "true" : "false") +
          ", \"ticks\": " + OrNull(l.ticks) + ", \"run_flag\": " + std::to_string(l.runFlag) +
          ", \"sandbox\": " + (l.sandboxed ? "true" : "false") +
          ", \"cpu_limit_s\": " + seconds(l.cpuLimitNanos) +
@@ -143,47 +193,68 @@ std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::s
 
 RunRecords ReadRunRecords(const std::string& path, int tests) {
   RunRecords rr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno != ENOENT) {
-      rr.present = true;
-      rr.problems.push_back(std::string("cannot be read: ") + std::strerror(errno));
-    }
-    return rr;
-  }
-  rr.present = true;
   rr.byTest.resize(static_cast<std::size_t>(tests > 0 ? tests : 0));
-  std::string text;
-  text.resize(kMaxRecordBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxRecordBytes) {
-    rr.problems.push_back("larger than " + std::to_string(kMaxRecordBytes) + " bytes; not read");
-    return rr;
-  }
-  std::size_t start = 0;
-  int lineNo = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    ++lineNo;
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    std::string error;
-    std::optional<RunRecord> r = ParseRunRecord(line, tests, error);
-    if (!r) {
-      rr.problems.push_back("line " + std::to_string(lineNo) + ": " + error);
-      continue;
-    }
-    auto& slot = rr.byTest[static_cast<std::size_t>(r->test - 1)];
-    if (slot) {
-      rr.problems.push_back("line " + std::to_string(lineNo) + ": test " + std::to_string(r->test) +
-                            " again; this line taken");
-    }
-    slot = std::move(r);
-  }
+  rr.present =
+      ReadLines(path, kMaxRecordBytes, rr.problems, [&](int lineNo, std::string_view line) {
+        std::string error;
+        std::optional<RunRecord> r = ParseRunRecord(line, tests, error);
+        if (!r) {
+          rr.problems.push_back("line " + std::to_string(lineNo) + ": " + error);
+          return;
+        }
+        const int test = r->test;
+        Keep(rr.byTest, test, lineNo, std::move(*r), rr.problems);
+      });
+  if (!rr.present) rr.byTest.clear();
   return rr;
+}
+
+std::string NoOutputReason(const RunRecord& run) {
+  if (run.status == StatusCode(RunStatus::kOk)) return "no output";
+  const JsonValue* message = run.Field("message");
+  if (message == nullptr || message->kind != JsonValue::Kind::kString || message->text.empty())
+    return run.status;
+  return run.status + ": " + message->text;
+}
+
+std::string FormatStderrLine(const StderrLine& l) {
+  return "{\"test\": " + std::to_string(l.test) + ", \"bytes\": " + std::to_string(l.bytes) +
+         ", \"text\": " + Quoted(l.text) + "}\n";
+}
+
+StderrRecords ReadStderrRecords(const std::string& path, int tests) {
+  StderrRecords sr;
+  sr.byTest.resize(static_cast<std::size_t>(tests > 0 ? tests : 0));
+  sr.present =
+      ReadLines(path, kMaxStderrFileBytes, sr.problems, [&](int lineNo, std::string_view line) {
+        std::string error;
+        std::optional<JsonObject> obj = ParseFlatObject(line, error);
+        StderrLine l;
+        bool hasText = false;
+        if (obj) {
+          for (const auto& [key, value] : *obj) {
+            int n = 0;
+            if (key == "test" && SmallInteger(value, n)) l.test = n;
+            if (key == "bytes" && IsInteger(value) && !value.text.empty() &&
+                value.text.size() < 19 && value.text[0] != '-')
+              l.bytes = std::stoll(value.text);
+            if (key == "text" && value.kind == JsonValue::Kind::kString) {
+              l.text = value.text;
+              hasText = true;
+            }
+          }
+          if (l.test < 1 || l.test > tests || !hasText)
+            error = "no test number in 1.." + std::to_string(tests) + " with its text";
+        }
+        if (!error.empty()) {
+          sr.problems.push_back("line " + std::to_string(lineNo) + ": " + error);
+          return;
+        }
+        const int test = l.test;
+        Keep(sr.byTest, test, lineNo, std::move(l), sr.problems);
+      });
+  if (!sr.present) sr.byTest.clear();
+  return sr;
 }
 
 }  // namespace tools

@@ -5,9 +5,9 @@
 //
 //   {"test": 1, "suffix": "1", "status": "OK", "exitcode": 0, "signal": null,
 //    "cpu_s": 0.412, "wall_s": 0.433, "max_rss_kib": 2048, "output_bytes": 12,
-//    "ticks": 8, "run_flag": 0, "sandbox": true, "cpu_limit_s": 1.000,
-//    "memory_limit_bytes": 268435456, "output_limit_bytes": 16777216,
-//    "message": ""}
+//    "output_file": true, "ticks": 8, "run_flag": 0, "sandbox": true,
+//    "cpu_limit_s": 1.000, "memory_limit_bytes": 268435456,
+//    "output_limit_bytes": 16777216, "message": ""}
 //
 // (on one line). The limits are those the test case ran under; records
 // written before they were recorded lack them. Strings are written and read by json.h, by its one
@@ -58,6 +58,7 @@ struct RunRecordLine {
   std::optional<int64_t> wallNanos;
   std::optional<int64_t> maxRssKiB;
   int64_t outputBytes = 0;
+  bool outputFile = true;  // TASK.ki<s> was left for the checker
   std::optional<int32_t> ticks;
   int32_t runFlag = -1;
   bool sandboxed = true;
@@ -77,11 +78,23 @@ std::string SecondsText(int64_t nanos);
 // Reading.
 
 // The fields a standings shows, in this order; a record may hold more.
-inline constexpr std::string_view kRunFields[] = {
-    "test",     "suffix",  "status",      "exitcode",           "signal",
-    "cpu_s",    "wall_s",  "max_rss_kib", "output_bytes",       "ticks",
-    "run_flag", "sandbox", "cpu_limit_s", "memory_limit_bytes", "output_limit_bytes",
-    "message"};
+inline constexpr std::string_view kRunFields[] = {"test",
+                                                  "suffix",
+                                                  "status",
+                                                  "exitcode",
+                                                  "signal",
+                                                  "cpu_s",
+                                                  "wall_s",
+                                                  "max_rss_kib",
+                                                  "output_bytes",
+                                                  "output_file",
+                                                  "ticks",
+                                                  "run_flag",
+                                                  "sandbox",
+                                                  "cpu_limit_s",
+                                                  "memory_limit_bytes",
+                                                  "output_limit_bytes",
+                                                  "message"};
 
 struct RunRecord {
   int test = 0;        // 1-based
@@ -107,5 +120,38 @@ std::optional<RunRecord> ParseRunRecord(std::string_view line, int tests, std::s
 // each line is taken or named in `problems` ("line N: why"); blank lines are
 // skipped; a test case recorded twice keeps its last line and says so.
 RunRecords ReadRunRecords(const std::string& path, int tests);
+
+// Why the checker found no output of a run, as its record tells (the
+// runner leaves none for a run that did not end well, nor for an empty
+// one): "RE: exit code 3", "ML: killed: ...", or "no output" for a run that
+// ended well.
+std::string NoOutputReason(const RunRecord& run);
+
+// The programs' standard error, TASK.err beside the run record: one line
+// per test case, in test order, rewritten with the record,
+//
+//   {"test": 1, "bytes": 70000, "text": "..."}
+//
+// `bytes` what the program wrote to standard error, `text` the first
+// kStderrKeptBytes of it, a string by json.h's rule (as the record's).
+inline constexpr std::string_view kStderrExtension = ".err";
+inline constexpr int64_t kStderrKeptBytes = 64 * 1024;
+
+struct StderrLine {
+  int32_t test = 0;
+  int64_t bytes = 0;
+  std::string text;  // any bytes
+};
+
+std::string FormatStderrLine(const StderrLine& line);
+
+struct StderrRecords {
+  bool present = false;
+  std::vector<std::optional<StderrLine>> byTest;  // [test - 1]
+  std::vector<std::string> problems;
+};
+
+// As ReadRunRecords, for TASK.err.
+StderrRecords ReadStderrRecords(const std::string& path, int tests);
 
 }  // namespace tools

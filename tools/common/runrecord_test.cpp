@@ -31,21 +31,22 @@ TEST(RunRecordLine, ALineHoldsEveryFieldAndEscapesTheMessage) {
   EXPECT_EQ(FormatRecordLine(ok),
             "{\"test\": 10, \"suffix\": \"a\", \"status\": \"OK\", \"exitcode\": 0, \"signal\": "
             "null, \"cpu_s\": 0.412, \"wall_s\": 0.433, \"max_rss_kib\": 2048, \"output_bytes\": "
-            "12, \"ticks\": 8, \"run_flag\": 0, \"sandbox\": true, \"cpu_limit_s\": 1.500, "
-            "\"memory_limit_bytes\": 536870912, \"output_limit_bytes\": 65536, \"message\": "
-            "\"\"}\n");
+            "12, \"output_file\": true, \"ticks\": 8, \"run_flag\": 0, \"sandbox\": true, "
+            "\"cpu_limit_s\": 1.500, \"memory_limit_bytes\": 536870912, \"output_limit_bytes\": "
+            "65536, \"message\": \"\"}\n");
 
   RunRecordLine failed;
   failed.test = 1;
   failed.suffix = '1';
   failed.sandboxed = false;
+  failed.outputFile = false;
   failed.message = "bwrap: \"x\"\\y\n\x01\x7f";
   EXPECT_EQ(FormatRecordLine(failed),
             "{\"test\": 1, \"suffix\": \"1\", \"status\": \"XX\", \"exitcode\": null, \"signal\": "
             "null, \"cpu_s\": null, \"wall_s\": null, \"max_rss_kib\": null, \"output_bytes\": 0, "
-            "\"ticks\": null, \"run_flag\": -1, \"sandbox\": false, \"cpu_limit_s\": null, "
-            "\"memory_limit_bytes\": null, \"output_limit_bytes\": null, \"message\": "
-            "\"bwrap: \\\"x\\\"\\\\y\\u000a\\u0001\\u007f\"}\n");
+            "\"output_file\": false, \"ticks\": null, \"run_flag\": -1, \"sandbox\": false, "
+            "\"cpu_limit_s\": null, \"memory_limit_bytes\": null, \"output_limit_bytes\": null, "
+            "\"message\": \"bwrap: \\\"x\\\"\\\\y\\u000a\\u0001\\u007f\"}\n");
 }
 
 TEST(RunRecordLine, EveryStatusHasItsCode) {
@@ -276,6 +277,49 @@ TEST(RunRecords, ALineIsNeverLostForItsBytes) {
     ASSERT_TRUE(rr.byTest[1]) << DisplayName(text);
     EXPECT_EQ(rr.byTest[1]->status, "XX");
     EXPECT_EQ(rr.byTest[1]->Field("message")->text, missing.message);
+  }
+}
+
+// Standard error is any bytes: each comes back, and a line that is no
+// test case's is named, not taken.
+TEST(StderrRecords, EveryByteComesBackAndABadLineIsNamed) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  const std::string text = FormatStderrLine({1, 70'000, every}) + FormatStderrLine({3, 0, ""}) +
+                           "{\"test\": 9, \"bytes\": 1, \"text\": \"x\"}\n";
+  EXPECT_TRUE(IsValidUtf8(text));
+  textio::testing::ScratchDir dir;
+  StderrRecords sr = ReadStderrRecords(dir.Write("POLC.err", text), 3);
+  EXPECT_TRUE(sr.present);
+  ASSERT_EQ(sr.byTest.size(), 3u);
+  ASSERT_TRUE(sr.byTest[0]);
+  EXPECT_EQ(sr.byTest[0]->text, every);
+  EXPECT_EQ(sr.byTest[0]->bytes, 70'000);
+  EXPECT_FALSE(sr.byTest[1]);
+  ASSERT_TRUE(sr.byTest[2]);
+  EXPECT_EQ(sr.byTest[2]->text, "");
+  EXPECT_EQ(sr.problems, std::vector<std::string>{"line 3: no test number in 1..3 with its text"});
+  EXPECT_FALSE(ReadStderrRecords(dir.File("VASAR.err"), 3).present);
+}
+
+TEST(RunRecord, NoOutputReasonIsTheStatusAndWhatHappened) {
+  struct Case {
+    const char* line;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"test": 1, "status": "OK", "output_bytes": 0, "message": ""})", "no output"},
+      {R"({"test": 1, "status": "RE", "exitcode": 3, "message": "exit code 3"})",
+       "RE: exit code 3"},
+      {R"({"test": 1, "status": "OL", "message": "killed: output over 10 bytes, cut"})",
+       "OL: killed: output over 10 bytes, cut"},
+      {R"({"test": 1, "status": "ML"})", "ML"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<RunRecord> r = ParseRunRecord(c.line, 1, error);
+    ASSERT_TRUE(r) << c.line << ": " << error;
+    EXPECT_EQ(NoOutputReason(*r), c.want) << c.line;
   }
 }
 

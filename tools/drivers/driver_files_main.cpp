@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,11 +38,11 @@ void Usage(std::ostream& out) {
          "             contest directory path summary takes, the settings file (empty\n"
          "             when there is none), the languages file it names (or empty), the\n"
          "             number of tasks and, per task, its name, test count, criterion\n"
-         "             count, the file name its checker is installed under, its kind of\n"
-         "             check, the program installed there (a program beside checker by\n"
-         "             its name, or for a program check the jury's program), the jury's\n"
-         "             program (or empty), and the runner's memory and output limits in\n"
-         "             bytes.\n"
+         "             count, the file name its checker is installed under, its\n"
+         "             empty_output setting (answer or missing), its kind of check, the\n"
+         "             program installed there (a program beside checker by its name, or\n"
+         "             for a program check the jury's program), the jury's program (or\n"
+         "             empty), and the runner's memory and output limits in bytes.\n"
          "run-records: for the N tasks and each CONTESTANTDIR (numbered from 0), writes\n"
          "             for every run record CONTESTANTDIR/TASK.run that names test cases\n"
          "             whose status is not OK the directory's number and a line naming\n"
@@ -115,6 +116,7 @@ int Tasks(const std::string& dir) {
     Field(std::to_string(e.testCount));
     Field(std::to_string(e.criterionCount));
     Field(harness::CheckerFileName(e.name));
+    Field(t.emptyOutput == settings::EmptyOutput::kAnswer ? "answer" : "missing");
     Field(settings::KindName(t.check));
     Field(t.check == settings::CheckKind::kProgram ? program : CheckProgramName(t.check));
     Field(program);

@@ -362,6 +362,43 @@ TEST(GradeOne, RunsThePrograms) {
   EXPECT_LT(std::stoi(ticks), 18) << "under a second";  // 18 ticks is about 0.99 s
 }
 
+// An OK run that wrote nothing leaves no output, unless the task's settings
+// take an empty answer (empty_output: answer), which the driver passes on to
+// the runner; settings that cannot be read stop grading, naming the file.
+TEST(GradeOne, RunsAnEmptyAnswerAsTheTaskSettingsSay) {
+  struct Case {
+    const char* settings;  // grading.yaml, or none
+    int wantExit;
+    bool wantOutput;
+  };
+  for (const Case& k :
+       {Case{nullptr, 0, false}, Case{"tasks:\n  POLC:\n    empty_output: answer\n", 0, true},
+        Case{"tasks:\n  POLC:\n    empty_output: perhaps\n", 2, false}}) {
+    Contest1 c("POLC");
+    // Two criteria, as the placement check takes them.
+    blackbox::WriteFile(c.contest / "verseny.dat", Lines({"1", "POLC", "1", "1", "2", "1", "2"}));
+    if (k.settings) blackbox::WriteFile(c.contest / "grading.yaml", k.settings);
+    blackbox::Install(BIN_DIR "/checker", c.contest / "POLC");
+    fs::path anna = c.Contestant("anna", "POLC");
+    fs::remove(anna / "POLC.ki1");
+    blackbox::WriteFile(anna / "POLC.exe", "#!/bin/sh\nexit 0\n");
+    fs::permissions(anna / "POLC.exe", fs::perms::owner_all);
+    const Split r = DriveApart("grade-one", {"--run", "--screen", (c.dir / "anna.txt").string(),
+                                             c.contest.string(), anna.string()});
+    if (r.exitCode == 1 && r.err.find("can set up no box") != std::string::npos)
+      GTEST_SKIP() << "the runner cannot set up its sandbox here:\n" << r.err;
+    EXPECT_EQ(r.exitCode, k.wantExit) << r.err;
+    EXPECT_EQ(fs::exists(anna / "POLC.ki1"), k.wantOutput) << r.err;
+    if (k.wantExit != 0) {
+      EXPECT_NE(r.err.find("grading.yaml:3: task POLC, key empty_output"), std::string::npos)
+          << r.err;
+      continue;
+    }
+    const std::string grade = blackbox::ReadFile(anna / "POLC.grd").value_or("");
+    EXPECT_EQ(grade.find("HIBA: Nincs output") != std::string::npos, !k.wantOutput) << grade;
+  }
+}
+
 // summary splits its parameter at blanks, so such a contest path is refused
 // before anything is installed or graded, once, with the way round it; the
 // same contest through a symbolic link without blanks grades.

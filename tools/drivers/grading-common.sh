@@ -160,13 +160,14 @@ need_program() {
 # driver-files, which checks both as the validator does and reads them with
 # the tools' own readers: the names into TASKS, their test counts into
 # TASK_TESTS, the names their checkers are installed under into
-# CHECKER_FILES, their kinds of check into TASK_KINDS, the program installed
-# under that name into CHECK_PROGRAMS (a program of BIN_DIR by its name, or
-# for a program check the jury's program), the jury's program each names
-# (or empty) into JURY_PROGRAMS, the runner's memory and output limits into
-# TASK_MEMORY and TASK_OUTPUT; the settings file (empty when there is none)
-# into SETTINGS_FILE, the languages file it names into LANGUAGES_FILE, and
-# the longest contest directory summary takes into SUMMARY_DIR_MAX (each
+# CHECKER_FILES, each one's empty_output setting (answer or missing) into
+# TASK_EMPTY_OUTPUT, their kinds of check into TASK_KINDS, the program
+# installed under that name into CHECK_PROGRAMS (a program of BIN_DIR by its
+# name, or for a program check the jury's program), the jury's program each
+# names (or empty) into JURY_PROGRAMS, the runner's memory and output limits
+# into TASK_MEMORY and TASK_OUTPUT; the settings file (empty when there is
+# none) into SETTINGS_FILE, the languages file it names into LANGUAGES_FILE,
+# and the longest contest directory summary takes into SUMMARY_DIR_MAX (each
 # task's criterion count, the third field, no driver needs). Refuses (exit 2)
 # files that are not sound.
 load_tasks() {
@@ -177,24 +178,25 @@ load_tasks() {
   # if any, go to standard error.
   mapfile -d '' -t fields < <("$TOOLS_DIR/driver-files" tasks "$contest")
   wait "$!" || rc=$?
-  [ "$rc" -eq 0 ] || die "the jury's files in $contest are not sound (problems above); fix them before grading"
+  [ "$rc" -eq 0 ] || die "$file or its task settings are not sound (problems above); fix them before grading"
   [[ ${fields[0]:-} =~ ^[0-9]+$ && ${fields[3]:-} =~ ^[0-9]+$ ]] &&
-    [ "${#fields[@]}" -eq $((4 + 9 * fields[3])) ] ||
+    [ "${#fields[@]}" -eq $((4 + 10 * fields[3])) ] ||
     die "$TOOLS_DIR/driver-files gave no task list for $file"
   SUMMARY_DIR_MAX=${fields[0]}
   # shellcheck disable=SC2034  # regrade's
   SETTINGS_FILE=${fields[1]} LANGUAGES_FILE=${fields[2]}
-  TASKS=() TASK_TESTS=() CHECKER_FILES=() TASK_KINDS=() CHECK_PROGRAMS=() JURY_PROGRAMS=()
-  TASK_MEMORY=() TASK_OUTPUT=()
-  for ((i = 4; i < ${#fields[@]}; i += 9)); do
+  TASKS=() TASK_TESTS=() CHECKER_FILES=() TASK_EMPTY_OUTPUT=() TASK_KINDS=() CHECK_PROGRAMS=()
+  JURY_PROGRAMS=() TASK_MEMORY=() TASK_OUTPUT=()
+  for ((i = 4; i < ${#fields[@]}; i += 10)); do
     TASKS+=("${fields[i]}")
     TASK_TESTS+=("${fields[i + 1]}")
     CHECKER_FILES+=("${fields[i + 3]}")
-    TASK_KINDS+=("${fields[i + 4]}")
-    CHECK_PROGRAMS+=("${fields[i + 5]}")
-    JURY_PROGRAMS+=("${fields[i + 6]}")
-    TASK_MEMORY+=("${fields[i + 7]}")
-    TASK_OUTPUT+=("${fields[i + 8]}")
+    TASK_EMPTY_OUTPUT+=("${fields[i + 4]}")
+    TASK_KINDS+=("${fields[i + 5]}")
+    CHECK_PROGRAMS+=("${fields[i + 6]}")
+    JURY_PROGRAMS+=("${fields[i + 7]}")
+    TASK_MEMORY+=("${fields[i + 8]}")
+    TASK_OUTPUT+=("${fields[i + 9]}")
   done
 }
 
@@ -319,9 +321,10 @@ grade_contestant() {
       printf '%s: %s\n' "$label" "$task"
       rc=0
       # Its lines, and stamp's before each test case, to standard output;
-      # the task's own limits from its settings.
-      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" --memory "${TASK_MEMORY[i]}" \
-        --max-output "${TASK_OUTPUT[i]}" "$contest" "$task" "$contestant" || rc=$?
+      # the task's own limits and empty_output from its settings.
+      "$TOOLS_DIR/runner" --stamp "$BIN_DIR/stamp" --empty-output="${TASK_EMPTY_OUTPUT[i]}" \
+        --memory "${TASK_MEMORY[i]}" --max-output "${TASK_OUTPUT[i]}" \
+        "$contest" "$task" "$contestant" || rc=$?
       case $rc in
         # No program: the checker records that itself.
         "$RUNNER_EXIT_RECORDED" | "$RUNNER_EXIT_NO_PROGRAM") ;;

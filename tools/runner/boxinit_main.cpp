@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
       (void)ignored;
       _exit(127);
     };
-    const int nullFd = open("/dev/null", O_WRONLY);
-    if (nullFd < 0 || dup2(nullFd, 2) < 0) fail(kSetup);
+    // Standard error stays the runner's pipe, which keeps its start for the jury.
     // Keep only the pipe that reports a failed exec (closed at exec).
     if (execPipe[1] != 3 && dup3(execPipe[1], 3, O_CLOEXEC) < 0) fail(kSetup);
     failFd = 3;

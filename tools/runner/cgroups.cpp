@@ -293,9 +293,14 @@ bool BoxCgroup::Create(const CgroupPlan& plan, const std::string& name, const Cg
   return ok;
 }
 
-bool BoxCgroup::EnterSelf(std::string& error) const {
+int BoxCgroup::OpenV2() const {
+  return v2_.empty() ? -1 : open(v2_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool BoxCgroup::EnterSelf(std::string& error, bool v2Too) const {
   const std::string pid = std::to_string(getpid());
   for (const std::string& dir : dirs_) {
+    if (!v2Too && dir == v2_) continue;
     if (!WriteText(dir + "/cgroup.procs", pid)) {
       error = "cannot enter the control group " + dir + ": " + std::strerror(errno);
       return false;

@@ -60,8 +60,12 @@ class BoxCgroup {
   bool Create(const CgroupPlan& plan, const std::string& name, const CgroupLimits& limits,
               std::string& error);
   // Moves the calling process into the group (it is called in the child
-  // before it starts the box).
-  bool EnterSelf(std::string& error) const;
+  // before it starts the box); all but the v2 group with `v2Too` false, for
+  // a child that was started in it.
+  bool EnterSelf(std::string& error, bool v2Too = true) const;
+  // The v2 group's directory, open (close-on-exec) for clone3's
+  // CLONE_INTO_CGROUP; -1 when there is none.
+  int OpenV2() const;
 
   std::optional<int64_t> CpuNanos() const;
   std::optional<int64_t> PeakBytes() const;

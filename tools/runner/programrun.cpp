@@ -39,14 +39,14 @@ bool SetCloseOnExec(int fd) { return fcntl(fd, F_SETFD, FD_CLOEXEC) == 0; }
 // The child's side: never returns. Reports a failure to start through
 // errorFd as "step errno".
 [[noreturn]] void StartChild(const std::string& program, const std::string& workDir, int inputFd,
-                             int outputFd, int errorFd, int nullFd) {
+                             int outputFd, int errorFd, int stderrFd) {
   setpgid(0, 0);
   for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   int step = 0;
-  if (dup2(inputFd, 0) < 0 || dup2(outputFd, 1) < 0 || dup2(nullFd, 2) < 0) {
+  if (dup2(inputFd, 0) < 0 || dup2(outputFd, 1) < 0 || dup2(stderrFd, 2) < 0) {
     step = 1;
   } else if (chdir(workDir.c_str()) != 0) {
     step = 2;
@@ -153,19 +153,22 @@ void InstallStopHandlers() {
   sigemptyset(&child.sa_mask);
   child.sa_flags = SA_NOCLDSTOP;  // no SA_RESTART: poll() returns at the child's end
   sigaction(SIGCHLD, &child, nullptr);
+  // A reader of the progress lines that has gone (a driver's pipe) must not
+  // end the runner between a test case and its record: the write fails
+  // instead. Every child the runner starts sets it back.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 RunOutcome RunProgram(const std::string& program, const std::string& workDir, int inputFd,
-                      int outputFd, const RunLimits& limits) {
+                      int outputFd, int stderrFd, const RunLimits& limits) {
   RunOutcome outcome;
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
-  const int nullFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   auto closeAll = [&] {
-    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], nullFd})
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
       if (fd >= 0) close(fd);
   };
-  if (nullFd < 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0 || !SetCloseOnExec(outPipe[0]) ||
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || !SetCloseOnExec(outPipe[0]) ||
       !SetCloseOnExec(outPipe[1]) || !SetCloseOnExec(errPipe[0]) || !SetCloseOnExec(errPipe[1])) {
     outcome.startError = std::string("cannot set up the run: ") + std::strerror(errno);
     closeAll();
@@ -179,7 +182,7 @@ RunOutcome RunProgram(const std::string& program, const std::string& workDir, in
     closeAll();
     return outcome;
   }
-  if (pid == 0) StartChild(program, workDir, inputFd, outPipe[1], errPipe[1], nullFd);
+  if (pid == 0) StartChild(program, workDir, inputFd, outPipe[1], errPipe[1], stderrFd);
   setpgid(pid, pid);  // also here, so that the group exists before any kill
   close(outPipe[1]);
   outPipe[1] = -1;

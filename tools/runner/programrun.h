@@ -43,6 +43,10 @@ struct RunOutcome {
   bool outputStopped = false;
   bool overOnlyConverted = false;
   int64_t storedBytes = 0;
+  // Standard error: the first kStderrKeptBytes (runrecord.h), and how many
+  // bytes were written in all.
+  std::string stderrText;
+  int64_t stderrBytes = 0;
   std::string startError;
   std::string storeError;
 };
@@ -56,13 +60,15 @@ void ConvertLineEnds(LineEndConverter& c, const char* data, std::size_t size, st
 // Runs `program` (an absolute path, started without a shell, with no
 // arguments) in `workDir`, in a process group of its own, with `inputFd` as
 // standard input, its standard output stored to `outputFd` and its standard
-// error discarded. When the program ends, the rest of its process group is
-// killed. Returns once it has ended and its output is stored.
+// error to `errorFd` (read back by the caller). When the program ends, the
+// rest of its process group is killed. Returns once it has ended and its
+// output is stored.
 RunOutcome RunProgram(const std::string& program, const std::string& workDir, int inputFd,
-                      int outputFd, const RunLimits& limits);
+                      int outputFd, int errorFd, const RunLimits& limits);
 
 // Set by the runner's SIGINT, SIGTERM and SIGHUP handlers; RunProgram then
-// kills the program and returns kInterrupted.
+// kills the program and returns kInterrupted. InstallStopHandlers also
+// ignores SIGPIPE.
 extern volatile std::sig_atomic_t stopRequested;
 void InstallStopHandlers();
 

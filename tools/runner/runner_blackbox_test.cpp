@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "common/runrecord.h"
 #include "runner/runner_exit.h"
 #include "runnerbox.h"
 
@@ -138,13 +139,17 @@ TEST(Runner, OrdinaryProgramsOfEachKindRunInTheBox) {
       << ReadFile(f.contestant / "PELDA.run").value_or("");
 }
 
+// Only a run that ended well and wrote something leaves its output: any
+// other is judged by how it ended (the checker finds no output), whatever
+// it printed first, unless an option says otherwise.
 TEST(Runner, RecordsEachKindOfRun) {
   SKIP_WITHOUT_BOX();
+  const std::optional<std::string> none;
   struct Case {
     const char* name;
     std::string body;
     std::vector<std::string> options;
-    std::string wantOutput;
+    std::optional<std::string> wantOutput;  // none: no output file left
     int32_t wantFlag;
     const char* wantStatus = nullptr;   // the run record's, where given
     const char* wantMessage = nullptr;  // and its message
@@ -156,7 +161,14 @@ TEST(Runner, RecordsEachKindOfRun) {
        "a\r\nb\r\nc\r\nd",
        0},
       {"raw keeps the bytes", "printf 'a\\nb\\r\\nc'", {"--raw"}, "a\nb\r\nc", 0},
-      {"writes nothing", "exit 0", {}, "", 0},
+      {"writes nothing", "exit 0", {}, none, 0, "OK"},
+      {"an empty answer, where the task takes one", "exit 0", {"--empty-output=answer"}, "", 0},
+      {"an empty answer's task still leaves none for a crash",
+       "exit 3",
+       {"--empty-output=answer"},
+       none,
+       -1,
+       "RE"},
       {"reads the test input; its directory is an empty scratch",
        "cat; ls -A; cat marker 2>/dev/null; exit 0",
        {},
@@ -167,11 +179,20 @@ TEST(Runner, RecordsEachKindOfRun) {
        {"--no-sandbox"},
        "1\r\nhere\r\n",
        0},
-      {"crashes after some output", "echo before; kill -SEGV $$", {}, "before\r\n", -1},
-      {"exits non-zero", "echo x; exit 3", {}, "x\r\n", -1},
-      {"output past the bound is cut",
+      {"crashes after some output", "echo before; kill -SEGV $$", {}, none, -1, "SG"},
+      {"exits non-zero after the right answer",
+       "echo x; exit 3",
+       {},
+       none,
+       -1,
+       "RE",
+       "exit code 3"},
+      {"the old rule keeps a crash's output", "echo x; exit 3", {"--keep-output"}, "x\r\n", -1},
+      {"the old rule keeps an empty output", "exit 0", {"--keep-output"}, "", 0},
+      {"output past the bound leaves none", "yes", {"--max-output=1001"}, none, -1, "OL"},
+      {"the old rule keeps it, cut at the bound",
        "yes",
-       {"--max-output=1001"},
+       {"--max-output=1001", "--keep-output"},
        [] {
          std::string s;
          for (int i = 0; i < 333; ++i) s += "y\r\n";
@@ -186,10 +207,10 @@ TEST(Runner, RecordsEachKindOfRun) {
        std::string(1000, 'x'),
        0,
        "OK"},
-      {"one byte past the bound once LF is CR LF is cut",
+      {"one byte past the bound once LF is CR LF is over",
        "head -c 999 /dev/zero | tr '\\0' x; echo",
        {"--max-output=1000"},
-       std::string(999, 'x') + "\r",
+       none,
        -1,
        "OL",
        "output over 1000 bytes once LF became CR LF, cut (the program ended by itself)"},
@@ -200,6 +221,15 @@ TEST(Runner, RecordsEachKindOfRun) {
        {},
        std::string(65535, 'x') + "\r\n",
        0},
+      // Standard output is a pipe: a file past the size bound is the box's
+      // own, and its signal the program's.
+      {"a file of the box past the size bound is no output limit",
+       "exec head -c 70000000 /dev/zero > /dev/shm/big",
+       {},
+       none,
+       -1,
+       "SG",
+       "ended by signal 25 (File size limit exceeded)"},
       {"a child holding the output does not hold the runner",
        "sleep 30 & echo done",
        {},
@@ -220,8 +250,10 @@ TEST(Runner, RecordsEachKindOfRun) {
     // Far less than the 30 s of the child left behind, however loaded the machine.
     EXPECT_LT(took, std::chrono::seconds(20)) << c.name;
     std::optional<std::string> out = ReadFile(f.contestant / "PELDA.ki1");
-    ASSERT_TRUE(out) << c.name;
-    EXPECT_EQ(blackbox::Escape(*out), blackbox::Escape(c.wantOutput)) << c.name;
+    EXPECT_EQ(out.has_value(), c.wantOutput.has_value()) << c.name;
+    if (out && c.wantOutput) {
+      EXPECT_EQ(blackbox::Escape(*out), blackbox::Escape(*c.wantOutput)) << c.name;
+    }
     std::optional<TimeRecord> time = ReadTimeFile(f.contestant / "PELDA.st1");
     ASSERT_TRUE(time) << c.name;
     EXPECT_EQ(time->flag, c.wantFlag) << c.name;
@@ -259,7 +291,8 @@ TEST(Runner, KillsAProgramPastTheLimitAndRecordsMoreThanTheLimit) {
     // 0.35 s or a little more: 6 ticks or more, above the limit of 4.55.
     EXPECT_GE(time->ticks, 6) << body;
     EXPECT_LE(time->ticks, 18) << body;
-    EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "started\r\n") << body;
+    // Judged by its time: no output is left.
+    EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki1")) << body;
   }
 }
 
@@ -280,20 +313,60 @@ TEST(Runner, NamesFilesBySuffixAndByTheNameInTheContestFile) {
     (void)e;
     ++files;
   }
-  EXPECT_EQ(files, 1 + 2 * 11 + 1);  // the program, outputs and time files, the record
+  // The program, outputs and time files, the record and standard error.
+  EXPECT_EQ(files, 1 + 2 * 11 + 2);
 }
 
 TEST(Runner, ReplacesAnEarlierRunWhole) {
   SKIP_WITHOUT_BOX();
   Fixture f;
-  WriteContest(f.contest, "PELDA", "1", 1);
-  WriteFile(f.contestant / "PELDA.ki1", std::string(5000, 'o'));
+  WriteContest(f.contest, "PELDA", "1", 2);
+  for (const char* name : {"PELDA.ki1", "PELDA.ki2", "PELDA.err"})
+    WriteFile(f.contestant / name, std::string(5000, 'o'));
   WriteFile(f.contestant / "PELDA.st1", "12345678");
-  WriteProgram(f.contestant / "PELDA.exe", "echo new");
+  // Test case 2 crashes: the earlier output must not be graded as its.
+  WriteProgram(f.contestant / "PELDA.exe", "read t; case $t in 2*) exit 3;; esac; echo new");
   EXPECT_EQ(f.Run({"contest", "PELDA", "contestant"}).exitCode, 0);
   EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "new\r\n");
+  EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki2"));
   ASSERT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
   EXPECT_EQ(ReadTimeFile(f.contestant / "PELDA.st1")->flag, 0);
+  EXPECT_EQ(ReadTimeFile(f.contestant / "PELDA.st2")->flag, -1);
+  EXPECT_EQ(ReadFile(f.contestant / "PELDA.err").value_or("").find("ooo"), std::string::npos);
+}
+
+// Standard error is kept for the jury, the first 64 KiB of each test case
+// with the rest counted, in a file of the runner's that the next test
+// case's program cannot reach (its path is that program's test input).
+TEST(Runner, KeepsTheStartOfStandardErrorOutOfTheNextTestCasesReach) {
+  SKIP_WITHOUT_BOX();
+  for (bool box : {true, false}) {
+    Fixture f;
+    WriteContest(f.contest, "PELDA", "5", 2);
+    const fs::path kept = f.contestant / "PELDA.err";
+    WriteFile(f.contest / "PELDA.be2", kept.string() + "\n");
+    WriteProgram(
+        f.contestant / "PELDA.exe",
+        "read t; case $t in 1*) echo secret-of-one >&2;"
+        " head -c 70000 /dev/zero | tr '\\0' e >&2; exit 3;; esac;"
+        " cat \"$t\" 2>/dev/null; [ -d /prog ] && cat /box/* /tmp/* /dev/shm/* 2>/dev/null;"
+        " echo done");
+    std::vector<std::string> args = {"contest", "PELDA", "contestant"};
+    if (!box) args.insert(args.begin(), "--no-sandbox");
+    blackbox::RunResult r = f.Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const tools::StderrRecords sr = tools::ReadStderrRecords(kept, 2);
+    EXPECT_EQ(sr.problems, std::vector<std::string>{}) << box;
+    ASSERT_EQ(sr.byTest.size(), 2u) << box;
+    ASSERT_TRUE(sr.byTest[0] && sr.byTest[1]) << box;
+    EXPECT_EQ(sr.byTest[0]->bytes, 14 + 70'000) << box;
+    EXPECT_EQ(sr.byTest[0]->text.size(), 65'536u) << box;
+    EXPECT_EQ(sr.byTest[0]->text.rfind("secret-of-one\neee", 0), 0u) << box;
+    // Without the box the file is in reach, which shows the probe would see it.
+    const std::string next = ReadFile(f.contestant / "PELDA.ki2").value_or("");
+    EXPECT_EQ(next.find("secret-of-one") != std::string::npos, !box) << next.substr(0, 200);
+    EXPECT_EQ(next.ends_with("done\r\n"), true) << box;
+  }
 }
 
 TEST(Runner, RefusesWhatItCannotRunSafely) {
@@ -396,6 +469,40 @@ TEST(Runner, RunsEachBoxAsAUserOfTheBoxConfigurationGiven) {
     EXPECT_EQ(out, id + "\r\n" + id + "\r\n" + id + "\r\n") << how;
     EXPECT_TRUE(fs::exists(locks / ("box-" + std::to_string(uid - kFirst) + ".lock"))) << how;
   }
+}
+
+// The trial box that tells whether boxes can be made here is made once per
+// boot and bwrap, not once per runner call: the second call runs bwrap only
+// for its test case; another bwrap is tried anew.
+TEST(Runner, TriesTheBoxOncePerBootAndBwrap) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "not root: only as root does the runner keep the trial's mark (in its lock "
+                    "directory)";
+  SKIP_WITHOUT_BOX();
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 1);
+  WriteProgram(f.contestant / "PELDA.exe", "echo 1");
+  const fs::path config = f.tmp / "box.conf";
+  WriteFile(config,
+            "first_uid = 64300\nboxes = 8\nlock_dir = " + (f.tmp / "locks").string() + "\n");
+  // bwraps that count their calls (as the box user, who must reach the count).
+  fs::permissions(f.tmp.path(), fs::perms::all);
+  const fs::path calls = f.tmp / "calls";
+  WriteFile(calls, "");
+  fs::permissions(calls, fs::perms::all);
+  for (const char* name : {"bwrap1", "bwrap2"})
+    WriteProgram(f.tmp / name, "echo x >> " + calls.string() + "; exec /usr/bin/bwrap \"$@\"");
+  auto callsOf = [&](const char* bwrap) {
+    WriteFile(calls, "");
+    blackbox::RunResult r = f.Run({"--box-config=" + config.string(),
+                                   std::string("--bwrap=") + (f.tmp / bwrap).string(), "contest",
+                                   "PELDA", "contestant"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return ReadFile(calls).value_or("").size() / 2;
+  };
+  EXPECT_EQ(callsOf("bwrap1"), 2u);  // the trial and the test case
+  EXPECT_EQ(callsOf("bwrap1"), 1u);
+  EXPECT_EQ(callsOf("bwrap2"), 2u);
 }
 
 TEST(Runner, ABoxConfigurationItCannotUseIsBadUseNamingFileLineAndKey) {
@@ -510,7 +617,7 @@ TEST(Runner, ProgramThatCannotStartIsAFailedRun) {
   WriteFile(f.contestant / "PELDA.exe", "not a program");  // no execute right
   blackbox::RunResult r = f.Run({"contest", "PELDA", "contestant"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki1"), "");
+  EXPECT_FALSE(fs::exists(f.contestant / "PELDA.ki1"));
   ASSERT_TRUE(ReadTimeFile(f.contestant / "PELDA.st1"));
   EXPECT_EQ(ReadTimeFile(f.contestant / "PELDA.st1")->flag, -1);
 }
@@ -558,6 +665,22 @@ TEST(Runner, WritesOneRecordLinePerTestCase) {
     for (const char* part : want[i]) EXPECT_NE(lines[i].find(part), std::string::npos) << lines[i];
   }
   EXPECT_NE(r.out.find("PELDA test 4: XX"), std::string::npos) << r.out;
+}
+
+// A driver that stops reading the progress lines does not end the runner
+// between a test case and its record.
+TEST(Runner, AReaderThatHasGoneEndsNoRun) {
+  SKIP_WITHOUT_BOX();
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 3);
+  WriteProgram(f.contestant / "PELDA.exe", "cat");
+  // The stamp flushes the runner's lines before each test case.
+  blackbox::RunResult r = blackbox::Run(
+      "/bin/sh", {.cwd = f.tmp.path(),
+                  .args = {"-c", "\"$0\" \"$@\" | true; sleep 1", kRunner.string(), "--stamp",
+                           "/bin/true", "contest", "PELDA", "contestant"}});
+  EXPECT_EQ(Lines(ReadFile(f.contestant / "PELDA.run").value_or("")).size(), 3u) << r.out;
+  EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki3"), "3\r\n");
 }
 
 TEST(Runner, RunsTheStampBeforeEachTestCase) {

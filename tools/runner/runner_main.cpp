@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,8 @@ constexpr int64_t kDefaultOpenFiles = 64;
 
 struct Options {
   bool raw = false;
+  bool keepOutput = false;   // every run's output, as runners before the verdict rule
+  bool emptyAnswer = false;  // an empty output of an OK run is an answer
   bool sandbox = true;
   int64_t graceMillis = kDefaultGraceMillis;
   int64_t maxOutput = kDefaultMaxOutput;
@@ -100,6 +103,10 @@ void Usage(std::ostream& out) {
          "  --open-files=N     open files per process (default 64)\n"
          "Other options:\n"
          "  --raw              store the output as written\n"
+         "  --empty-output=answer  leave the empty output of a run that ended well (for a\n"
+         "                     task whose answer may be empty; default missing: none)\n"
+         "  --keep-output      leave every run's output, whatever its status or size (the\n"
+         "                     old rule, to reproduce an old recording)\n"
          "  --stamp PATH       run `PATH - t` before test case t (a progress line)\n"
          "  --cgroups=WHICH    auto (default), v1, v2 or none: which control groups to use\n"
          "  --bwrap=PATH       the bwrap program (default /usr/bin/bwrap, else from PATH)\n"
@@ -111,9 +118,8 @@ void Usage(std::ostream& out) {
          "\n";
   // The exit codes from their table, filled into lines of at most 80 bytes.
   std::string words;
-  // Appended piece by piece: GCC 12 warns of an impossible copy size in
-  // std::string's operator+ once the whole-program optimisation inlines it.
   for (const tools::RunnerExitCode& e : tools::kRunnerExitCodes) {
+    // Appended piece by piece: GCC 12 warns of a false overflow in the one expression.
     if (!words.empty()) words += ", ";
     words += std::to_string(e.code);
     words += ' ';
@@ -155,9 +161,10 @@ std::optional<std::string> ValueOf(std::string_view name, int argc, char** argv,
 }
 
 // The options that take a value, for the line on one given without it.
-constexpr std::string_view kValued[] = {"--cpu-ms",    "--grace-ms",   "--wall-ms", "--memory",
-                                        "--processes", "--max-output", "--scratch", "--open-files",
-                                        "--stamp",     "--cgroups",    "--bwrap",   "--box-config"};
+constexpr std::string_view kValued[] = {
+    "--cpu-ms",     "--grace-ms",   "--wall-ms",     "--memory", "--processes",
+    "--max-output", "--scratch",    "--open-files",  "--stamp",  "--cgroups",
+    "--bwrap",      "--box-config", "--empty-output"};
 
 // Nothing, with `why` saying what is wrong, on bad use.
 std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& listCodes,
@@ -185,6 +192,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& lis
         return std::nullopt;
       } else if (a == "--raw") {
         o.raw = true;
+      } else if (a == "--keep-output") {
+        o.keepOutput = true;
+      } else if (std::optional<std::string> e = ValueOf("--empty-output", argc, argv, i)) {
+        if (*e != "answer" && *e != "missing") {
+          why = "--empty-output takes missing or answer";
+          return std::nullopt;
+        }
+        o.emptyAnswer = *e == "answer";
       } else if (a == "--no-sandbox") {
         o.sandbox = false;
       } else if (bounded("--grace-ms", kMinGraceMillis, 3'600'000, ParseCount, o.graceMillis) ||
@@ -400,10 +415,39 @@ bool StoreOutput(int raw, int out, const Options& o, int64_t& stored, bool& cut,
   }
 }
 
+// The first kStderrKeptBytes of a file of standard error, and its size.
+void ReadBackStderr(int fd, tools::RunOutcome& r) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return;
+  r.stderrBytes = st.st_size;
+  r.stderrText.resize(
+      static_cast<std::size_t>(std::min<int64_t>(st.st_size, tools::kStderrKeptBytes)));
+  std::size_t got = 0;
+  while (got < r.stderrText.size()) {
+    const ssize_t n =
+        pread(fd, r.stderrText.data() + got, r.stderrText.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  r.stderrText.resize(got);
+}
+
 tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, int outFd) {
   if (!plan.box) {
     tools::RunLimits limits{plan.killAfterNanos, o.maxOutput, o.raw};
-    return tools::RunProgram(plan.program, o.contestantDir, inputFd, outFd, limits);
+    const int errorFd = PrivateFile();
+    if (errorFd < 0) {
+      tools::RunOutcome r;
+      r.ending = RunEnding::kBoxFailed;
+      r.startError = std::string("cannot make a file for standard error: ") + std::strerror(errno);
+      return r;
+    }
+    tools::RunOutcome r =
+        tools::RunProgram(plan.program, o.contestantDir, inputFd, outFd, errorFd, limits);
+    ReadBackStderr(errorFd, r);
+    close(errorFd);
+    return r;
   }
   tools::RunOutcome r;
   const int raw = PrivateFile();
@@ -426,9 +470,18 @@ tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, in
   return r;
 }
 
-// Runs one test case and records it. False when it could not be recorded.
+// Whether the run leaves its output for the checker: only one that ended
+// well, and wrote something (or the task takes an empty answer). Any other
+// is judged by how it ended, not by what it printed first.
+bool LeavesOutput(const Options& o, const tools::RunRecordLine& line) {
+  if (o.keepOutput) return true;
+  return line.status == RunStatus::kOk && (line.outputBytes > 0 || o.emptyAnswer);
+}
+
+// Runs one test case and records it, its standard error into `stderrLine`.
+// False when it could not be recorded.
 bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
-                  tools::RunRecordLine& line) {
+                  tools::RunRecordLine& line, tools::StderrLine& stderrLine) {
   const int inputFd = open(files.input.c_str(), O_RDONLY | O_CLOEXEC);
   if (inputFd < 0) {
     line.message = "not run: cannot open " + files.input + ": " + std::strerror(errno);
@@ -443,6 +496,8 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
   }
   const tools::RunOutcome r = RunOnce(o, plan, inputFd, out.fd);
   close(inputFd);
+  stderrLine.bytes = r.stderrBytes;
+  stderrLine.text = r.stderrText;
   line.message = Describe(r, o);
   line.wallNanos = r.elapsedNanos;
   line.cpuNanos = r.cpuNanos;
@@ -452,6 +507,7 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
     tools::DiscardTemp(out);
     line.cpuNanos.reset();
     line.maxRssKiB.reset();
+    line.outputFile = false;
     return false;
   }
   if (r.ending == RunEnding::kExited) line.exitCode = r.exitCode;
@@ -479,8 +535,15 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
   }
   const auto bytes = tools::TimeFileBytes(ticks, line.runFlag);
   std::string error;
+  line.outputFile = LeavesOutput(o, line);
+  if (!line.outputFile) {
+    tools::DiscardTemp(out);
+    // An earlier run's output would be graded as this one's.
+    if (unlink(files.output.c_str()) != 0 && errno != ENOENT)
+      error = "cannot remove " + files.output + ": " + std::strerror(errno);
+  }
   // The output first: a time file never stands beside an output of another run.
-  if (!tools::CommitTemp(out, error) ||
+  if (!error.empty() || (line.outputFile && !tools::CommitTemp(out, error)) ||
       !tools::WriteFileAtomically(files.timeFile, bytes.data(), bytes.size(), error)) {
     line.status = RunStatus::kRunnerFailure;
     line.message = "not recorded: " + error;
@@ -495,6 +558,7 @@ void RunStamp(const std::string& stamp, int32_t t) {
   const pid_t pid = fork();
   if (pid < 0) return;
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
     const std::string test = std::to_string(t);
     char* argv[] = {const_cast<char*>(stamp.c_str()), const_cast<char*>("-"),
                     const_cast<char*>(test.c_str()), nullptr};
@@ -517,6 +581,7 @@ std::string Progress(const tools::RunRecordLine& l) {
     s += "wall " + tools::SecondsText(l.wallNanos.value_or(0)) +
          " s = " + std::to_string(*l.ticks) + " ticks, " + std::to_string(l.outputBytes) +
          " bytes of output";
+    if (!l.outputFile) s += ", none left for the checker";
   }
   return s;
 }
@@ -616,6 +681,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string recordPath = o.contestantDir + "/" + entry->name + ".run";
+  const std::string stderrPath =
+      o.contestantDir + "/" + entry->name + std::string(tools::kStderrExtension);
   std::error_code ec;
   RunPlan plan;
   plan.program = fs::absolute(o.contestantDir + "/" + entry->name + ".exe", ec);
@@ -624,6 +691,7 @@ int main(int argc, char** argv) {
     std::cout << entry->name << ": no program " << plan.program << "\n";
     // An earlier run's record would pass for this run's.
     unlink(recordPath.c_str());
+    unlink(stderrPath.c_str());
     return kExitNoProgram;
   }
 
@@ -655,7 +723,8 @@ int main(int argc, char** argv) {
     struct stat null {};
     if (!why && (stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode)))
       why = "/dev/null is not a character device on this machine (the box binds it)";
-    if (!why) why = tools::SandboxUnusable(box.bwrap, box.dropUser, box.uid);
+    if (!why)
+      why = tools::SandboxUnusableThisBoot(box.bwrap, box.dropUser, box.uid, boxConfig.lockDir);
     if (why) {
       std::cerr << "runner: cannot set up the sandbox: " << *why
                 << ".\nRun as root with bubblewrap installed (or where unprivileged user "
@@ -686,6 +755,7 @@ int main(int argc, char** argv) {
   }
 
   std::string record;
+  std::string stderrRecord;
   bool allRecorded = true;
   for (int32_t t = 1; t <= entry->testCount; ++t) {
     if (!o.stamp.empty()) RunStamp(o.stamp, t);
@@ -703,7 +773,9 @@ int main(int argc, char** argv) {
     // Without the box nothing limits the memory.
     if (plan.box) line.memoryLimitBytes = o.memory;
     line.outputLimitBytes = o.maxOutput;
-    const bool recorded = RunAndRecord(o, plan, files, line);
+    tools::StderrLine stderrLine;
+    stderrLine.test = t;
+    const bool recorded = RunAndRecord(o, plan, files, line, stderrLine);
     if (plan.box) plan.box->groupName.resize(plan.box->groupName.rfind('-'));
     if (!recorded) {
       // A time file left by an earlier run must not be graded as this run's: with
@@ -714,8 +786,10 @@ int main(int argc, char** argv) {
     }
     std::cout << files.label << Progress(line) << "\n";
     record += tools::FormatRecordLine(line);
+    stderrRecord += tools::FormatStderrLine(stderrLine);
     std::string error;
-    if (!tools::WriteFileAtomically(recordPath, record.data(), record.size(), error)) {
+    if (!tools::WriteFileAtomically(recordPath, record.data(), record.size(), error) ||
+        !tools::WriteFileAtomically(stderrPath, stderrRecord.data(), stderrRecord.size(), error)) {
       std::cerr << "runner: " << error << "\n";
       allRecorded = false;
     }

@@ -41,22 +41,26 @@
 // rest: 0 a sealed memfd copy of the test input, 1 the write end of a pipe
 // that the watch drains into the runner's unnamed output file (so the
 // program has no host file to preallocate, flag, stat or name; at most
-// --max-output + 1 bytes are kept), 2 bwrap's messages to the
-// runner, 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
+// --max-output + 1 bytes are kept), 2 a pipe for bwrap's messages to the
+// runner and then the program's standard error (the first 64 KiB kept, the
+// rest counted), 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
 // by bwrap into /prog), 6 the go pipe; 7, failed steps of StartBox, closes
 // at bwrap's exec; 8 and 9 the box's passwd and group (copied into /etc).
 // boxinit closes everything above 2 for the program. boxinit says "ready", waits for the runner's
-// byte on 6 (the runner first reads the setup's CPU time), then starts the program with 0, 1,
-// /dev/null as 2 and nothing else. boxinit is not dumpable (the program, same uid, cannot ptrace it
-// or read /proc/1/fd) and, as pid 1, gets no signal from inside the box.
+// byte on 6 (the runner first reads the setup's CPU time, and what bwrap said), then starts the
+// program with 0, 1, 2 and nothing else. boxinit is not dumpable (the program, same uid, cannot
+// ptrace it or read /proc/1/fd) and, as pid 1, gets no signal from inside the box.
 //
 // CPU and memory, per --cgroups (FindCgroups; always none when not root).
 // auto: v2 at the top of the v2 hierarchy where a group can be made there
 // (CPU counter, cgroup.kill, and memory and pids where that level has
 // them), v1 inside the runner's own groups for memory and pids that v2
 // lacks and for cpuacct where there is no v2; v2 or v1: that part alone;
-// none: no group. Each test case has a fresh group, grading-box<N>-<pid>-<t>,
-// entered by the child before bwrap: bwrap and boxinit count in it too.
+// none: no group. Each test case has a fresh group, grading-box<N>-<pid>-<t>:
+// the child is started in its v2 group (clone3, CLONE_INTO_CGROUP, where the
+// kernel has it: a running process moved into a fresh group waits for a
+// grace period of the kernel's) and enters the v1 groups itself before
+// bwrap, so bwrap and boxinit count in it too.
 // - CPU with a CPU counter (v2 cpu.stat, v1 cpuacct.usage): the counter less
 //   what it said at "ready", read at each turn of the watch (10 ms apart at
 //   most); past limit + grace the box is killed (TO). RLIMIT_CPU per
@@ -110,6 +114,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/keyctl.h>
+#include <linux/sched.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -127,6 +132,9 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+
+#include "common/atomicfile.h"
+#include "common/runrecord.h"
 
 namespace tools {
 
@@ -246,8 +254,8 @@ struct ChildFds {
 // The child's side: enters the control group, sets the limits, drops to the
 // box user and starts bwrap. Never returns; reports a failed step through
 // the start-error pipe as "step errno".
-[[noreturn]] void StartBox(const BoxSetup& s, const BoxCgroup& group, const ChildFds& f,
-                           const std::vector<std::string>& args) {
+[[noreturn]] void StartBox(const BoxSetup& s, const BoxCgroup& group, bool bornInV2,
+                           const ChildFds& f, const std::vector<std::string>& args) {
   setpgid(0, 0);
   for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) signal(sig, SIG_DFL);
   sigset_t none;
@@ -256,7 +264,7 @@ struct ChildFds {
   std::string ignoredError;
   int errorFd = f.startError;
   auto fail = [&](int failedStep) { FailStart(errorFd, failedStep); };
-  if (!group.EnterSelf(ignoredError)) fail(1);
+  if (!group.EnterSelf(ignoredError, !bornInV2)) fail(1);
   // Every descriptor first above the ones it is moved to, then into place.
   const int from[] = {f.input, f.output, f.bwrapErr,   f.report, f.program,
                       f.init,  f.go,     f.startError, f.passwd, f.group};
@@ -316,6 +324,27 @@ struct ChildFds {
   FailStart(errorFd, 4);
 }
 
+// fork(), with the child born in the v2 control group `groupFd` (clone3's
+// CLONE_INTO_CGROUP) where the kernel can: moving a running process into a
+// fresh group makes it wait for the kernel (a grace period, 15 to 25 ms when
+// test cases are apart), while one born there waits for nothing. `born`
+// says which; a kernel without it (before 5.7) gets a fork.
+pid_t ForkInto(int groupFd, bool& born) {
+  born = false;
+  if (groupFd >= 0) {
+    clone_args args{};
+    args.flags = CLONE_INTO_CGROUP;
+    args.exit_signal = SIGCHLD;
+    args.cgroup = static_cast<__u64>(groupFd);
+    const long pid = syscall(SYS_clone3, &args, sizeof args);
+    if (pid >= 0) {
+      born = true;
+      return static_cast<pid_t>(pid);
+    }
+  }
+  return fork();
+}
+
 std::string StartErrorText(int step, int error) {
   const char* what = step == 1   ? "cannot enter the box's control group"
                      : step == 2 ? "cannot pass descriptors to the box"
@@ -326,12 +355,14 @@ std::string StartErrorText(int step, int error) {
 }
 
 // Reads what a non-blocking pipe holds now into `into` (up to `max` bytes
-// kept). False once it has reached its end.
-bool Drain(int fd, std::string& into, std::size_t max) {
+// kept; every byte read counted in `total`, when given). False once it has
+// reached its end.
+bool Drain(int fd, std::string& into, std::size_t max, int64_t* total = nullptr) {
   char chunk[4096];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n > 0) {
+      if (total) *total += n;
       const std::size_t keep =
           std::min(static_cast<std::size_t>(n), max - std::min(max, into.size()));
       into.append(chunk, keep);
@@ -524,8 +555,19 @@ class BoxRun {
   }
   void ReadPipes() {
     Drain(f_.report[0], reportText_, 4096);
-    Drain(f_.err[0], bwrapText_, kMaxBwrapMessage);
+    DrainErrors();
     ParseReport(reportText_, init_);
+  }
+  // One pipe is bwrap's standard error and then the program's: what came
+  // before boxinit's "ready" (read before the go byte is sent) is bwrap's,
+  // the rest the program's.
+  void DrainErrors() {
+    if (goSent_) {
+      Drain(f_.err[0], outcome_.stderrText, static_cast<std::size_t>(kStderrKeptBytes),
+            &outcome_.stderrBytes);
+    } else {
+      Drain(f_.err[0], bwrapText_, kMaxBwrapMessage);
+    }
   }
   // Moves what the output pipe holds now into the output file, up to one
   // byte past the limit; marks the run over it once it has more.
@@ -550,6 +592,7 @@ class BoxRun {
   // starts: it is not the program's.
   std::optional<int64_t> setupCpu_;
   bool bwrapEnded_ = false;
+  bool goSent_ = false;
   bool cpuOver_ = false;
   bool wallOver_ = false;
   bool outputOver_ = false;
@@ -600,13 +643,19 @@ bool BoxRun::SetUp(int inputFd) {
   }
 
   start_ = NowNanos();
-  pid_ = fork();
-  if (pid_ < 0) return Fail(std::string("cannot start the box: ") + std::strerror(errno));
+  const int v2 = group_.OpenV2();
+  bool bornInV2 = false;
+  pid_ = ForkInto(v2, bornInV2);
+  if (pid_ < 0) {
+    if (v2 >= 0) close(v2);
+    return Fail(std::string("cannot start the box: ") + std::strerror(errno));
+  }
   if (pid_ == 0)
-    StartBox(s_, group_,
+    StartBox(s_, group_, bornInV2,
              {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0],
               f_.start[1], f_.passwd, f_.group},
              args);
+  if (v2 >= 0) close(v2);
   for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1]}) {
     close(*fd);
     *fd = -1;
@@ -639,6 +688,7 @@ void BoxRun::Watch() {
       setupCpu_ = group_.CpuNanos().value_or(0);
       const char go = 'g';
       if (write(f_.go[1], &go, 1) != 1) break;
+      goSent_ = true;
     }
     if (Reap(pid_, WNOHANG, &bwrapStatus_) == pid_) {
       end_ = NowNanos();
@@ -693,8 +743,9 @@ void BoxRun::EndBox() {
       SleepMillis(1);
     }
   }
-  // Every writer has ended: what the pipe still holds is the rest.
+  // Every writer has ended: what the pipes still hold is the rest.
   DrainOutput();
+  DrainErrors();
 }
 
 void BoxRun::DrainOutput() {
@@ -758,16 +809,16 @@ void BoxRun::Account() {
                  : "bwrap killed by signal " + std::to_string(WTERMSIG(bwrapStatus_));
     outcome.startError = "the box could not be set up: " + said;
   } else if (init.setupError) {
-    outcome.startError = std::string("the box could not start the program: ") +
-                         std::strerror(*init.setupError) +
-                         " (is the host's /dev/null a character device?)";
+    outcome.startError =
+        std::string("the box could not start the program: ") + std::strerror(*init.setupError);
   } else if (outputError_) {
     outcome.ending = RunEnding::kStoreFailed;
     outcome.storeError = *outputError_;
-  } else if (outputOver_ || signal == SIGXFSZ) {
+  } else if (outputOver_) {
+    // Over only in what the last drain found: it had ended by then. (Standard
+    // output is a pipe, never bound by RLIMIT_FSIZE: a SIGXFSZ is a file of
+    // the box's own, the program's signal.)
     outcome.ending = RunEnding::kOutputLimit;
-    // Over only in what the last drain found: it had ended by then.
-    if (signal == SIGXFSZ) outcome.outputStopped = true;
   } else if (cpuOver_ || wallOver_ || signal == SIGXCPU ||
              (signal == SIGKILL && outcome.cpuNanos.value_or(0) >= s_.limits.cpuNanos)) {
     outcome.ending = RunEnding::kTimedOut;
@@ -878,6 +929,47 @@ std::optional<std::string> SandboxUnusable(const std::string& bwrap, bool dropUs
   if (WIFEXITED(status) && WEXITSTATUS(status) == 126) return "cannot drop to the box user";
   said = Trimmed(said);
   return "bwrap cannot make a box here" + (said.empty() ? std::string() : ": " + said);
+}
+
+namespace {
+
+// What a trial box's success holds for: this boot, and this bwrap file. Empty
+// when either cannot be read.
+std::string ProbeKey(const std::string& bwrap) {
+  char boot[64] = {};
+  const int fd = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  const ssize_t n = read(fd, boot, sizeof boot - 1);
+  close(fd);
+  struct stat st {};
+  if (n <= 0 || stat(bwrap.c_str(), &st) != 0) return "";
+  std::string key = "boot " + Trimmed(std::string(boot, static_cast<std::size_t>(n))) + " bwrap " +
+                    bwrap + " " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) +
+                    " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+                    "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+  return key;
+}
+
+}  // namespace
+
+std::optional<std::string> SandboxUnusableThisBoot(const std::string& bwrap, bool dropUser,
+                                                   uid_t uid, const std::string& markDir) {
+  if (!dropUser) return SandboxUnusable(bwrap, dropUser, uid);
+  const std::string key = ProbeKey(bwrap);
+  const std::string mark = markDir + "/probe.ok";
+  if (!key.empty()) {
+    char held[4096];
+    const int fd = open(mark.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+      const ssize_t n = read(fd, held, sizeof held);
+      close(fd);
+      if (n > 0 && std::string_view(held, static_cast<std::size_t>(n)) == key) return std::nullopt;
+    }
+  }
+  std::optional<std::string> why = SandboxUnusable(bwrap, dropUser, uid);
+  std::string ignored;
+  if (!why && !key.empty()) WriteFileAtomically(mark, key.data(), key.size(), ignored);
+  return why;
 }
 
 }  // namespace tools

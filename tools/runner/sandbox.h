@@ -65,7 +65,8 @@ struct BoxSetup {
 // Runs the program once: standard input a sealed copy of `inputFd`, standard
 // output a pipe drained into `outputFd` (a file only the runner reaches, at
 // most the output limit + 1 bytes; rewound and read by the caller
-// afterwards), standard error discarded. Returns once every
+// afterwards), standard error a pipe whose first kStderrKeptBytes
+// (runrecord.h) the outcome keeps, counting the rest. Returns once every
 // process of the box has ended. kBoxFailed means the box could not be set up
 // or watched: the runner's failure, not the program's.
 RunOutcome RunInBox(const BoxSetup& setup, int inputFd, int outputFd);
@@ -80,5 +81,12 @@ int64_t TasksOfUser(uid_t uid);
 // Why bwrap cannot set up a box for this user, or nullopt when it can: a
 // trial run of `true` in a box.
 std::optional<std::string> SandboxUnusable(const std::string& bwrap, bool dropUser, uid_t uid);
+
+// SandboxUnusable, tried once per boot: as root, a mark in `markDir` (the
+// box configuration's lock directory, root's) naming this boot and the bwrap
+// program (its file's identity) says a box could be made, and no trial runs
+// while both stay the same. Not root, the trial runs every time.
+std::optional<std::string> SandboxUnusableThisBoot(const std::string& bwrap, bool dropUser,
+                                                   uid_t uid, const std::string& markDir);
 
 }  // namespace tools

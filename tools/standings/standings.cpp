@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "harness/messages.h"
 #include "settings/task_settings.h"
 #include "standings/standings_ranking.h"
 #include "summary/contest.h"
@@ -465,6 +467,55 @@ bool LoadStandingsContest(const std::string& given, const std::string& contestDi
   return true;
 }
 
+namespace {
+
+// The programs' standard error of the runs that did not end well; read
+// only when there is such a run.
+void LoadStderrs(const StandingsTask& task, const Listing& listing, TaskOutcome& o) {
+  const auto ok = [](const std::optional<RunRecord>& r) {
+    return !r || r->status == StatusCode(RunStatus::kOk);
+  };
+  if (std::all_of(o.runs.byTest.begin(), o.runs.byTest.end(), ok)) return;
+  std::optional<std::string> file = listing.Find(task.name + std::string(kStderrExtension));
+  if (!file) return;
+  o.stderrs = ReadStderrRecords(*file, task.tests);
+  for (std::size_t j = 0; j < o.stderrs.byTest.size(); ++j) {
+    if (j >= o.runs.byTest.size() || ok(o.runs.byTest[j])) o.stderrs.byTest[j].reset();
+  }
+}
+
+// "POLC: no output from test 3 (RE: exit code 3), test 5 (ML)": the runs
+// that did not end well, where the checker found no output, as the text's
+// and the page's note; nullopt when there are none.
+std::optional<std::string> NoOutputNote(const Standings& st, const StandingsTask& task,
+                                        const TaskOutcome& o) {
+  std::string note;
+  for (int j = 0; j < task.tests; ++j) {
+    std::optional<std::string> reason = NoOutputReasonOf(st, task, o, j);
+    if (!reason || o.runs.byTest[static_cast<std::size_t>(j)]->status == StatusCode(RunStatus::kOk))
+      continue;
+    note += note.empty() ? DisplayName(task.name) + ": no output from " : ", ";
+    note += "test " + std::to_string(j + 1) + " (" + DisplayName(*reason) + ")";
+  }
+  if (note.empty()) return std::nullopt;
+  return note;
+}
+
+}  // namespace
+
+std::optional<std::string> NoOutputReasonOf(const Standings& st, const StandingsTask& task,
+                                            const TaskOutcome& o, int test) {
+  const std::size_t j = static_cast<std::size_t>(test);
+  if ((o.state != TaskState::kGraded && o.state != TaskState::kIncomplete) ||
+      j >= o.runs.byTest.size() || !o.runs.byTest[j] || task.criteria < 1)
+    return std::nullopt;
+  // The checker stores its message under the first criterion.
+  const std::size_t place = j * static_cast<std::size_t>(task.criteria);
+  if (place >= o.message.size() || st.messages[o.message[place]].bytes != harness::kNoOutputMessage)
+    return std::nullopt;
+  return NoOutputReason(*o.runs.byTest[j]);
+}
+
 void LoadContestant(const std::string& given, const std::string& dir, Standings& st) {
   Contestant c;
   c.dir = given;
@@ -500,7 +551,9 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
       if (std::optional<std::string> run = listing.Find(task.name + ".run")) {
         o.runs = ReadRunRecords(*run, task.tests);
       }
+      LoadStderrs(task, listing, o);
     }
+    if (std::optional<std::string> note = NoOutputNote(st, task, o)) c.problems.push_back(*note);
     if (o.state != TaskState::kGraded) whole = false;
     if (o.state == TaskState::kMissing || o.state == TaskState::kStopped) read = false;
     if (!o.reason.empty()) c.problems.push_back(o.reason);

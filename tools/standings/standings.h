@@ -15,7 +15,7 @@
 
 namespace tools {
 
-inline constexpr int kStandingsFormatVersion = 2;
+inline constexpr int kStandingsFormatVersion = 3;
 
 struct StandingsTask {
   std::string name;      // bytes as in verseny.dat
@@ -59,6 +59,9 @@ struct TaskOutcome {
   std::vector<uint32_t> message;  // the same places, into Standings::messages
   std::vector<int32_t> ticks;     // [test]
   RunRecords runs;
+  // The programs' standard error (TASK.err), kept only for runs that did
+  // not end well: the jury's clue to why.
+  StderrRecords stderrs;
 };
 
 struct Contestant {
@@ -144,6 +147,12 @@ std::string TimeText(int32_t ticks);
 // The last name of a directory's path ("/srv/contest/" gives "contest"),
 // bytes.
 std::string LastName(const std::string& path);
+
+// Why the checker found no output of test case `test` (from 0) of a task,
+// from its run record ("RE: exit code 3", "no output"), where the checker
+// stored its "no output" message and the run is recorded; else nullopt.
+std::optional<std::string> NoOutputReasonOf(const Standings& st, const StandingsTask& task,
+                                            const TaskOutcome& o, int test);
 
 // One word for a task's state: "graded", "missing", "incomplete", "stopped".
 std::string_view TaskStateName(TaskState state);

@@ -47,6 +47,8 @@ struct Words {
   std::string_view byteOrder;
   // What each run status means, in RunStatus's order: OK RE SG TO ML OL XX.
   std::array<std::string_view, 7> runs;
+  std::string_view stderrRow;  // the program's standard error, and its size
+  std::string_view bytes;
 };
 
 constexpr Words kEnglish = {"en",
@@ -73,7 +75,9 @@ constexpr Words kEnglish = {"en",
                             " collation",
                             "byte order",
                             {"ran to its end", "runtime error", "ended by a signal", "time limit",
-                             "memory limit", "output limit", "not run: the runner's own fault"}};
+                             "memory limit", "output limit", "not run: the runner's own fault"},
+                            "Standard error",
+                            "bytes"};
 
 constexpr Words kHungarian = {
     "hu",
@@ -100,7 +104,9 @@ constexpr Words kHungarian = {
     " rendezés szerint",
     "bájtsorrend szerint",
     {"végigfutott", "futási hiba", "jelzés állította le", "időtúllépés", "memóriakorlát",
-     "kimeneti korlát", "nem futott: a futtató saját hibája"}};
+     "kimeneti korlát", "nem futott: a futtató saját hibája"},
+    "Hibakimenet",
+    "bájt"};
 
 const Words& WordsOf(PageLanguage language) {
   return language == PageLanguage::kEnglish ? kEnglish : kHungarian;
@@ -315,6 +321,34 @@ bool HasPlaces(const TaskOutcome& o) {
   return o.state == TaskState::kGraded || o.state == TaskState::kIncomplete;
 }
 
+// The standard error kept of a run that did not end well, when it wrote any.
+const StderrLine* StderrOf(const TaskOutcome& o, int test) {
+  const std::size_t j = static_cast<std::size_t>(test);
+  if (j >= o.stderrs.byTest.size() || !o.stderrs.byTest[j] || o.stderrs.byTest[j]->bytes == 0)
+    return nullptr;
+  return &*o.stderrs.byTest[j];
+}
+
+// Standard error in UTF-8: its lines kept, each shown as a name is (odd
+// bytes and control characters as \xNN); at most `max` bytes of it, and
+// "..." where it was cut or the runner kept no more.
+std::string StderrShown(const StderrLine& e, std::size_t max) {
+  std::string_view text = e.text;
+  const bool cut = text.size() > max || e.bytes > static_cast<int64_t>(text.size());
+  text = text.substr(0, std::min(max, text.size()));
+  std::string out;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t nl = std::min(text.find('\n', at), text.size());
+    if (at > 0) out += '\n';
+    out += DisplayName(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return cut ? out + "..." : out;
+}
+
+// The JSON's and the detail CSV's excerpt of standard error.
+constexpr std::size_t kStderrExcerptBytes = 300;
+
 }  // namespace
 
 void WriteStandingsText(const Standings& st, Sink& sink) {
@@ -387,7 +421,8 @@ void WriteStandingsCsv(const Standings& st, Sink& sink) {
 void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
   std::string& out = sink.text();
   CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
-               "earned", "message", "message_guessed", "seconds", "run_status", "criterion_name"});
+               "earned", "message", "message_guessed", "seconds", "run_status", "run_reason",
+               "stderr", "criterion_name"});
   // A row per test case and criterion: written field by field, since a large
   // contest has millions of them.
   auto field = [&out](std::string_view s) {
@@ -409,6 +444,11 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
       for (int j = 0; j < t.tests; ++j) {
         const std::optional<RunRecord>& run = RunOf(o, j);
         std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
+        std::string runTail = ",";
+        CsvField(runTail, DisplayName(NoOutputReasonOf(st, t, o, j).value_or("")));
+        runTail += ',';
+        if (const StderrLine* e = StderrOf(o, j))
+          CsvField(runTail, StderrShown(*e, kStderrExcerptBytes));
         for (int k = 0; k < t.criteria; ++k) {
           std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
           out += task;
@@ -425,7 +465,9 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
           } else {
             out += ",,,,";
           }
-          field(run ? run->status : "");
+          CsvField(out, run ? run->status : "");
+          out += runTail;
+          out += ',';
           CsvField(out, CriterionName(kEnglish, t, k + 1));
           out += "\r\n";
         }
@@ -539,6 +581,22 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
         out += ",\"seconds\":" + (seconds.empty() ? std::string("null") : seconds);
         out += ",\"run\":";
         JsonRun(out, RunOf(o, j));
+        out += ",\"run_reason\":";
+        if (std::optional<std::string> reason = NoOutputReasonOf(st, t, o, j)) {
+          AppendJsonString(out, DisplayName(*reason));
+        } else {
+          out += "null";
+        }
+        out += ",\"stderr\":";
+        if (const StderrLine* e = StderrOf(o, j)) {
+          out += '{';
+          JsonIntField(out, "bytes", e->bytes);
+          out += ',';
+          JsonStringField(out, "excerpt", StderrShown(*e, kStderrExcerptBytes));
+          out += '}';
+        } else {
+          out += "null";
+        }
         out += ",\"criteria\":[";
         for (int k = 0; k < t.criteria; ++k) {
           std::size_t place = static_cast<std::size_t>(j * t.criteria + k);
@@ -589,6 +647,7 @@ th{white-space:nowrap}th[data-sort]{cursor:pointer}
 .grid td{min-width:3.2em}
 .time,.run{font-size:.85em}
 .guessed{border-bottom:1px dotted #000}
+.stderr pre{font-size:.8em;max-width:40em;max-height:20em;overflow:auto;white-space:pre-wrap}
 .problems li{margin:.2em 0}
 section{page-break-inside:avoid}
 @media (max-width:40em){body{margin:.5em}h1{font-size:1.5em}}
@@ -688,6 +747,27 @@ void Message(std::string& out, const StandingsMessage& m, const Words& w) {
   out += "</span>";
 }
 
+// Under each test case whose run did not end well, what the program wrote
+// to standard error, folded; no row when there is none.
+void StderrRow(std::string& out, const StandingsTask& t, const TaskOutcome& o, const Words& w) {
+  bool any = false;
+  for (int j = 0; j < t.tests; ++j) any = any || StderrOf(o, j) != nullptr;
+  if (!any) return;
+  out += "<tr><th>" + HtmlText(w.stderrRow) + "</th>";
+  for (int j = 0; j < t.tests; ++j) {
+    out += "<td>";
+    if (const StderrLine* e = StderrOf(o, j)) {
+      out += "<details class=\"stderr\"><summary>" + std::to_string(e->bytes) + " ";
+      out += w.bytes;
+      out += "</summary><pre>";
+      Html(out, StderrShown(*e, e->text.size()));
+      out += "</pre></details>";
+    }
+    out += "</td>";
+  }
+  out += "</tr>\n";
+}
+
 void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, const TaskOutcome& o,
               const Words& w) {
   out += "<div class=\"wide\"><table class=\"grid\"><thead><tr><th>";
@@ -718,7 +798,15 @@ void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, con
       out += v.sign;
       out += "</span>" + std::to_string(o.earned[place]) + "/" + std::to_string(points);
       const StandingsMessage& m = st.messages[o.message[place]];
-      if (!IsNote(m, o.earned[place], points)) Message(out, m, w);
+      // Why the checker found no output, in place of its bare message.
+      std::optional<std::string> reason = NoOutputReasonOf(st, t, o, j);
+      if (reason && k == 0) {
+        out += "<span class=\"msg\" title=\"" + HtmlText(m.shown.utf8) + "\">";
+        Html(out, DisplayName(*reason));
+        out += "</span>";
+      } else if (!IsNote(m, o.earned[place], points)) {
+        Message(out, m, w);
+      }
       out += "</td>";
     }
     out += "</tr>\n";
@@ -743,6 +831,7 @@ void TaskGrid(std::string& out, const Standings& st, const StandingsTask& t, con
     for (int j = 0; j < t.tests; ++j) RunCell(out, RunOf(o, j), w);
     out += "</tr>\n";
   }
+  StderrRow(out, t, o, w);
   out += "</tbody></table></div>\n";
 }
 

@@ -318,7 +318,7 @@ void AddPlace(MessageText& m, Position p, bool withToken) {
   m.Add(p.line);
   m.Add(kLineWord);
   if (withToken) {
-    m.Add(" ");
+    m.Add(kBetween);
     m.Add(p.token);
     m.Add(kTokenWord);
   }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +37,21 @@ const CompareFlags kPlain = Flags(false, false);
 const CompareFlags kCase = Flags(true, false);
 const CompareFlags kSpace = Flags(false, true);
 
-// The verdicts as one line: each criterion's message, " | " between them.
-std::string Judge(textio::TextSource& ref, textio::TextSource& out, const CompareFlags& flags,
-                  std::size_t criteria) {
+std::vector<Verdict> Verdicts(textio::TextSource& ref, textio::TextSource& out,
+                              const CompareFlags& flags, std::size_t criteria) {
   auto refFile = std::make_unique<textio::TextFile>();
   auto outFile = std::make_unique<textio::TextFile>();
   textio::OpenRead(*refFile, ref);
   textio::OpenRead(*outFile, out);
   std::vector<Verdict> verdicts(criteria);
   CompareOutputs(*refFile, *outFile, flags, verdicts);
+  return verdicts;
+}
+
+// The verdicts as one line: each criterion's message, " | " between them.
+std::string Judge(textio::TextSource& ref, textio::TextSource& out, const CompareFlags& flags,
+                  std::size_t criteria) {
+  const std::vector<Verdict> verdicts = Verdicts(ref, out, flags, criteria);
   std::string line;
   for (const Verdict& v : verdicts) {
     if (!line.empty()) line += " | ";
@@ -300,6 +307,161 @@ TEST(DefaultCompare, AnOutputThatCannotBeReadIsNotMet) {
   EXPECT_EQ(Judge(ref, out, kPlain, 3),
             kOk + " | " + std::string(kReadError) + " | " + std::string(kReadError));
   EXPECT_EQ(textio::PendingIoError(), 0);
+}
+
+// ---- A plain model of the rules, for random cases --------------------------
+// Whole strings, normalised first: what the check does in bounded memory,
+// done the obvious way.
+
+std::string Normalised(std::string s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    r += s[i];
+  }
+  if (!r.empty() && r.back() != '\n') r += '\n';
+  return r;
+}
+
+bool ModelSpace(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
+
+// Runs of white space and of other bytes, in order.
+std::vector<std::string> Runs(const std::string& s) {
+  std::vector<std::string> runs;
+  for (char c : s) {
+    if (runs.empty() || ModelSpace(runs.back().back()) != ModelSpace(c)) runs.emplace_back();
+    runs.back() += c;
+  }
+  return runs;
+}
+
+std::optional<double> ModelNumber(const std::string& t) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return std::nullopt;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (digits() == 0) return std::nullopt;
+  }
+  if (i != t.size()) return std::nullopt;
+  return std::strtod(t.c_str(), nullptr);
+}
+
+bool ModelToken(const std::string& ref, const std::string& out, const CompareFlags& f) {
+  auto fold = [&](std::string s) {
+    if (!f.caseSensitive)
+      for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  if (fold(ref) == fold(out)) return true;
+  if (!f.absoluteTolerance && !f.relativeTolerance) return false;
+  const std::optional<double> b = ModelNumber(ref);
+  if (!b) return false;
+  const std::optional<double> a = ModelNumber(out);
+  return a && WithinTolerance(*a, *b, f);
+}
+
+bool ModelText(const std::string& ref, const std::string& out, const CompareFlags& f) {
+  std::vector<std::string> r = Runs(ref);
+  std::vector<std::string> o = Runs(out);
+  if (!f.spaceChangeSensitive) {
+    std::erase_if(r, [](const std::string& x) { return ModelSpace(x[0]); });
+    std::erase_if(o, [](const std::string& x) { return ModelSpace(x[0]); });
+  }
+  if (r.size() != o.size()) return false;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (ModelSpace(r[i][0]) != ModelSpace(o[i][0])) return false;
+    if (ModelSpace(r[i][0]) ? r[i] != o[i] : !ModelToken(r[i], o[i], f)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ModelLines(const std::string& normalised) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < normalised.size(); ++i) {
+    if (normalised[i] != '\n') continue;
+    lines.push_back(normalised.substr(from, i - from));
+    from = i + 1;
+  }
+  return lines;
+}
+
+// Per criterion: 'm' met, 'n' not met, 'j' the jury's fault.
+std::string Model(const std::string& refBytes, const std::string& outBytes, const CompareFlags& f,
+                  std::size_t criteria) {
+  const std::string ref = Normalised(refBytes);
+  const std::string out = Normalised(outBytes);
+  if (criteria == 1) return ModelText(ref, out, f) ? "m" : "n";
+  const std::vector<std::string> r = ModelLines(ref);
+  const std::vector<std::string> o = ModelLines(out);
+  std::string v;
+  for (std::size_t c = 0; c + 1 < criteria; ++c) {
+    if (c >= r.size()) return v + std::string(criteria - c, 'j');
+    if (c >= o.size()) {
+      v += !f.spaceChangeSensitive && ModelText(r[c], "", f) ? 'm' : 'n';
+    } else {
+      v += ModelText(r[c], o[c], f) ? 'm' : 'n';
+    }
+  }
+  std::string restRef;
+  std::string restOut;
+  for (std::size_t i = criteria - 1; i < r.size(); ++i) restRef += r[i] + "\n";
+  for (std::size_t i = criteria - 1; i < o.size(); ++i) restOut += o[i] + "\n";
+  return v + (ModelText(restRef, restOut, f) ? 'm' : 'n');
+}
+
+TEST(DefaultCompare, AgreesWithAPlainModelOnRandomCases) {
+  std::mt19937 random(20261219);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::string alphabet = "aA1109.e-+ \t\r\n\n\x0B";
+  for (int round = 0; round < 20000; ++round) {
+    std::string ref;
+    for (std::size_t n = below(40); n > 0; --n) ref += alphabet[below(alphabet.size())];
+    // The output a few changes away from the reference, or its copy.
+    std::string out = ref;
+    for (std::size_t n = below(4); n > 0; --n) {
+      const std::size_t at = out.empty() ? 0 : below(out.size() + 1);
+      switch (below(3)) {
+        case 0:
+          out.insert(at, 1, alphabet[below(alphabet.size())]);
+          break;
+        case 1:
+          if (at < out.size()) out.erase(at, 1);
+          break;
+        default:
+          if (at < out.size()) out[at] = alphabet[below(alphabet.size())];
+      }
+    }
+    const CompareFlags f = Flags((random() & 1) != 0, (random() & 2) != 0,
+                                 (random() & 4) != 0 ? std::optional(0.5) : std::nullopt,
+                                 (random() & 8) != 0 ? std::optional(0.1) : std::nullopt);
+    const std::size_t criteria = 1 + below(4);
+    const std::string want = Model(ref, out, f, criteria);
+    for (std::size_t chunk : {kWhole, std::size_t{3}}) {
+      textio::MemorySource r(ref, chunk);
+      textio::MemorySource o(out, chunk);
+      std::string got;
+      for (const Verdict& v : Verdicts(r, o, f, criteria))
+        got += v.juryFault ? 'j' : v.met ? 'm' : 'n';
+      ASSERT_EQ(got, want) << "reference \"" << ref << "\" output \"" << out << "\" flags "
+                           << f.caseSensitive << f.spaceChangeSensitive
+                           << f.absoluteTolerance.has_value() << f.relativeTolerance.has_value()
+                           << " chunk " << chunk;
+    }
+  }
 }
 
 double Read(const std::string& token) {

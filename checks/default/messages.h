@@ -15,6 +15,7 @@ inline constexpr std::string_view kCorrect = "HELYES";
 inline constexpr std::string_view kWrong = "HIBA: ";
 // "3. sor 2. szó": the line of the contestant's output and the token's place in it.
 inline constexpr std::string_view kLineWord = ". sor";
+inline constexpr std::string_view kBetween = " ";
 inline constexpr std::string_view kTokenWord = ". sz\xF3";
 // ": várt 12, kapott 13"
 inline constexpr std::string_view kExpected = ": v\xE1rt ";
@@ -40,10 +41,11 @@ inline constexpr std::string_view kFewLinesLine = "Testlib error: Test output ha
 // Followed by the settings reader's own text.
 inline constexpr std::string_view kSettingsLine = "Task settings error: ";
 
-inline constexpr std::array<textio::CodedText, 15> kDefaultMessages = {{
+inline constexpr std::array<textio::CodedText, 16> kDefaultMessages = {{
     {kCorrect, textio::CodePage::k1250},
     {kWrong, textio::CodePage::k1250},
     {kLineWord, textio::CodePage::k1250},
+    {kBetween, textio::CodePage::k1250},
     {kTokenWord, textio::CodePage::k1250},
     {kExpected, textio::CodePage::k1250},
     {kFound, textio::CodePage::k1250},

@@ -324,12 +324,9 @@ TEST_F(Example, JsonFollowsTheSchema) {
       {kSchema.string(), "s.json", "format_version", "contestants.*.name", "contestants.*.total"});
   EXPECT_EQ(v.exitCode, 0) << v.out;
   EXPECT_EQ(v.out,
-            "3
-"
-            "\"anna\"	\"dora\"	\"cecil\"	\"ede\"	\"feri\"	\"bela\"
-"
-            "88	53	48	48	42	37
-");
+            "3\n"
+            "\"anna\"\t\"dora\"\t\"cecil\"\t\"ede\"\t\"feri\"\t\"bela\"\n"
+            "88\t53\t48\t48\t42\t37\n");
 }
 
 TEST_F(Example, HtmlHoldsEveryContestantAndTotal) {
@@ -816,7 +813,7 @@ TEST_F(Example, WhyARunLeftNoOutputAndItsStandardErrorAreShown) {
     EXPECT_NE(detail.find(std::string("feri,POLC,graded") + row), std::string::npos) << row;
   }
   const std::string html = Read(root() / "s.html");
-  const std::string feri = html.substr(html.find("<h2>3. feri"));
+  const std::string feri = html.substr(html.find("<h2>5. feri"));
   EXPECT_NE(feri.find("<span class=\"msg\" title=\"HIBA: Nincs output állomány\">RE: exit "
                       "code 127</span>"),
             std::string::npos);
@@ -827,8 +824,8 @@ TEST_F(Example, WhyARunLeftNoOutputAndItsStandardErrorAreShown) {
       << feri.substr(0, 4000);
   if (HavePython("jsonschema")) {
     Result v = Python(root(), "validate_json.py",
-                      {kSchema.string(), "s.json", "contestants.2.tasks.0.tests.*.run_reason",
-                       "contestants.2.tasks.0.tests.4.stderr"});
+                      {kSchema.string(), "s.json", "contestants.4.tasks.0.tests.*.run_reason",
+                       "contestants.4.tasks.0.tests.4.stderr"});
     EXPECT_EQ(v.exitCode, 0) << v.out;
     EXPECT_EQ(v.out,
               "null\tnull\tnull\tnull\t\"RE: exit code 127\"\tnull\tnull\tnull\tnull\tnull\t\"no "

@@ -215,7 +215,8 @@ std::string ExplainEnd(const EndContext& c, int exitCode, std::string_view scree
         at != std::string_view::npos) {
       std::string_view line = screen.substr(at + defaultcheck::kSettingsLine.size());
       line = line.substr(0, line.find_first_of("\r\n"));
-      return who + " ended with exit code 1: the task settings cannot be read: " + std::string(line) +
+      return who +
+             " ended with exit code 1: the task settings cannot be read: " + std::string(line) +
              " (validator task " + c.contestDir + " " + c.task + ")";
     }
     return who + " ended with exit code 1: it found no verseny.dat beside itself; is it " +

@@ -583,7 +583,7 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
         "1,\\xE1rv\\xFF,36,30,10,12,88,88,\r\n"}) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
   }
-  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,Criterion 1\r\n"),
+  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,,,Criterion 1\r\n"),
             std::string::npos);
   EXPECT_EQ(html.find("<script>alert"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
@@ -685,7 +685,7 @@ TEST_F(Example, FilesOfAnyCaseAreRead) {
       std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("missing"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("lower,POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,Criterion 1\r\n"),
+  EXPECT_NE(r.out.find("lower,POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,,,Criterion 1\r\n"),
             std::string::npos)
       << r.out;
 }
@@ -718,6 +718,63 @@ TEST_F(Example, ACheckerStopOnTheScreenIsToldWithItsTask) {
                       "(invalid number, while "),
             std::string::npos)
       << text;
+}
+
+// ede has no VASAR program: one that did not build is told by its record,
+// never as a bare missing program; its log's excerpt reaches every format.
+TEST_F(Example, AProgramThatDidNotBuildIsShownByWhyWithItsLog) {
+  std::string log = "/src/VASAR.c:3:1: error: expected \\u0027;\\u0027 \\udcb5\\u000a";
+  for (int i = 0; i < 100; ++i)
+    log += "/src/VASAR.c:" + std::to_string(i + 4) + ":1: error: more\\u000a";
+  blackbox::WriteFile(root() / "ede/VASAR.compile",
+                      "{\"task\": \"VASAR\", \"source\": \"VASAR.c\", \"language\": \"C\", "
+                      "\"command\": \"/usr/bin/gcc /src/VASAR.c\", \"status\": \"CE\", "
+                      "\"exitcode\": 1, \"signal\": null, \"cpu_s\": 0.02, \"wall_s\": 0.03, "
+                      "\"max_rss_kib\": 9000, \"program_bytes\": null, \"sandbox\": true, "
+                      "\"message\": \"the compiler ended with exit code 1\", \"log_cut\": false, "
+                      "\"log\": \"" +
+                          log + "\"}\n");
+  blackbox::WriteFile(root() / "anna/POLC.compile", "{\"status\": \"OK\", \"log\": \"\"}\n");
+  blackbox::WriteFile(root() / "bela/POLC.compile", "{\"status\": \"??\"}\n");
+  Result r = Standings(root(), With({"--text", "s.txt", "--csv-detail", "d.csv", "--json", "s.json",
+                                     "--html", "s.html"},
+                                    Args()));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::string note = "VASAR: not built, CE: the compiler ended with exit code 1";
+  const std::string text = Read(root() / "s.txt");
+  EXPECT_NE(text.find("  ede: " + note + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  bela: POLC.compile: no known status\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("anna: POLC"), std::string::npos) << text;
+  // The excerpt: whole lines up to its bound, the odd byte escaped, and what was left out.
+  const std::string first = "/src/VASAR.c:3:1: error: expected ';' \\xB5\n";
+  const std::string csv = Read(root() / "d.csv");
+  EXPECT_NE(
+      csv.find("ede,VASAR,graded,1,1,1,1,0,HIBA: nincs EXE \xC3\xA1llom\xC3\xA1ny!,no,,,,,CE,\"" +
+               first + "/src/VASAR.c:4:1: error: more\n"),
+      std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("more bytes of the log in the record]\n\"\r\nede,VASAR,graded,1,1,2,"),
+            std::string::npos);
+  EXPECT_NE(csv.find("ede,VASAR,graded,6,6,2,4,0,,no,,,,,CE,\r\n"), std::string::npos) << csv;
+  const std::string json = Read(root() / "s.json");
+  EXPECT_NE(
+      json.find("\"compile\":{\"status\":\"CE\",\"language\":\"C\",\"source\":\"VASAR.c\","
+                "\"message\":\"the compiler ended with exit code 1\",\"log\":\"/src/VASAR.c:3:1: "
+                "error: expected ';' \\\\xB5\\n"),
+      std::string::npos)
+      << json.substr(0, 3000);
+  const std::string html = Read(root() / "s.html");
+  EXPECT_NE(
+      html.find("<details class=\"compile\"><summary><span class=\"sign\">\xE2\x9C\x97</span> "
+                "Nem fordult le a forr\xC3\xA1s\xC3\xA1"
+                "b\xC3\xB3l: CE: the compiler ended with exit "
+                "code 1</summary><pre>/src/VASAR.c:3:1: error: expected &#39;;&#39; \\xB5\n"),
+      std::string::npos)
+      << html.substr(html.find("VASAR: 0"), 600);
+  if (HavePython("jsonschema")) {
+    Result v = Python(root(), "validate_json.py", {kSchema.string(), "s.json", "format_version"});
+    EXPECT_EQ(v.exitCode, 0) << v.out;
+  }
 }
 
 TEST_F(Example, RunRecordStatusesReachTheDetail) {
@@ -758,15 +815,15 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
                 bad("ML", "memory limit"));
   std::string detail = Read(root() / "d.csv");
   for (const char* row : {
-           "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK,,,Criterion 1\r\n",
-           "dora,POLC,graded,2,2,1,1,1,HELYES,no,0.22,,,,Criterion 1\r\n",
-           "dora,POLC,graded,8,8,1,1,0,HIBA: Időlimit túllépés,no,1.10,TO,,,Criterion 1\r\n",
-           "dora,POLC,graded,8,8,2,2,0,,no,1.10,TO,,,Criterion 2\r\n",
-           "dora,POLC,graded,9,9,1,1,0,HIBA: Időlimit túllépés,no,54.89,SG,,,Criterion 1\r\n",
-           "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE,,,Criterion 1\r\n",
-           "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX,,,Criterion 1\r\n",
-           "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML,,,Criterion 1\r\n",
-           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK,,,Criterion 1\r\n",  // the runner's own
+           "dora,POLC,graded,1,1,1,1,1,HELYES,no,0.22,OK,,,,,Criterion 1\r\n",
+           "dora,POLC,graded,2,2,1,1,1,HELYES,no,0.22,,,,,,Criterion 1\r\n",
+           "dora,POLC,graded,8,8,1,1,0,HIBA: Időlimit túllépés,no,1.10,TO,,,,,Criterion 1\r\n",
+           "dora,POLC,graded,8,8,2,2,0,,no,1.10,TO,,,,,Criterion 2\r\n",
+           "dora,POLC,graded,9,9,1,1,0,HIBA: Időlimit túllépés,no,54.89,SG,,,,,Criterion 1\r\n",
+           "dora,POLC,graded,10,a,1,1,0,HIBA: Időlimit túllépés,no,54.89,RE,,,,,Criterion 1\r\n",
+           "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX,,,,,Criterion 1\r\n",
+           "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML,,,,,Criterion 1\r\n",
+           "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK,,,,,Criterion 1\r\n",  // the runner's own
                                                                                // record
        }) {
     EXPECT_NE(detail.find(row), std::string::npos) << row;
@@ -805,10 +862,10 @@ TEST_F(Example, WhyARunLeftNoOutputAndItsStandardErrorAreShown) {
       << text;
   const std::string detail = Read(root() / "d.csv");
   for (const char* row : {
-           ",1,1,1,1,1,HELYES,no,0.00,OK,,,Criterion 1\r\n",
+           ",1,1,1,1,1,HELYES,no,0.00,OK,,,,,Criterion 1\r\n",
            ",5,5,1,1,0,HIBA: Nincs output állomány,no,0.00,RE,RE: exit code 127,\"sh: 1: awk: "
-           "not found\n\\xB5<b>...\",Criterion 1\r\n",
-           ",11,b,1,1,0,HIBA: Nincs output állomány,no,0.00,OK,no output,,Criterion 1\r\n",
+           "not found\n\\xB5<b>...\",,,Criterion 1\r\n",
+           ",11,b,1,1,0,HIBA: Nincs output állomány,no,0.00,OK,no output,,,,Criterion 1\r\n",
        }) {
     EXPECT_NE(detail.find(std::string("feri,POLC,graded") + row), std::string::npos) << row;
   }
@@ -928,10 +985,10 @@ TEST(Standings, TheRunnersLineForATaskNamedWithAnOddByteIsRead) {
   EXPECT_EQ(Read(dir / "s.txt").find(".run: "), std::string::npos) << Read(dir / "s.txt");
   // The task's name is shown in the fallback code page 1250, where B5 is U+00B5.
   std::string detail = Read(dir / "d.csv");
-  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,1,1,1,1,,,,,OK,,,Criterion 1\r\n"),
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,1,1,1,1,,,,,OK,,,,,Criterion 1\r\n"),
             std::string::npos)
       << detail;
-  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,2,2,1,1,,,,,XX,,,Criterion 1\r\n"),
+  EXPECT_NE(detail.find("anna,P\xC2\xB5,missing,2,2,1,1,,,,,XX,,,,,Criterion 1\r\n"),
             std::string::npos)
       << detail;
   // The message keeps the byte, as \udcb5 (json.h's rule), in valid UTF-8.

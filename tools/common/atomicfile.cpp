@@ -46,7 +46,9 @@ bool CreateOutput(const std::string& final, TempFile& t) {
   return true;
 }
 
-bool CommitTemp(TempFile& t, std::string& error) {
+bool CommitTemp(TempFile& t, std::string& error) { return CommitTemp(t, 0666, error); }
+
+bool CommitTemp(TempFile& t, mode_t mode, std::string& error) {
   if (t.inPlace) {
     const int fd = t.fd;
     t.fd = -1;
@@ -54,7 +56,7 @@ bool CommitTemp(TempFile& t, std::string& error) {
     error = "cannot close " + t.final + ": " + std::strerror(errno);
     return false;
   }
-  const mode_t rights = static_cast<mode_t>(0666) & ~CurrentUmask();
+  const mode_t rights = mode & ~CurrentUmask();
   const char* step = nullptr;
   if (fchmod(t.fd, rights) != 0) {
     step = "set the rights of";

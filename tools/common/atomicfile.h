@@ -2,6 +2,8 @@
 // name in the same directory, then renamed over the final name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace tools {
@@ -27,6 +29,8 @@ bool CreateOutput(const std::string& final, TempFile& t);
 // in place is only closed). False, with the temporary removed and `error`
 // set, when any step fails.
 bool CommitTemp(TempFile& t, std::string& error);
+// The same with the rights `mode` (less the umask), 0755 for a program.
+bool CommitTemp(TempFile& t, mode_t mode, std::string& error);
 
 // Closes and removes the temporary.
 void DiscardTemp(TempFile& t);

@@ -10,17 +10,11 @@ namespace tools {
 
 namespace {
 
-// The record's strings: by json.h's rule, controls as \u00XX and nothing
-// else escaped (see the header).
-std::string Quoted(std::string_view bytes) {
-  std::string out;
-  AppendJsonString(out, bytes, JsonEscapes::kControls);
-  return out;
-}
+std::string Quoted(std::string_view bytes) { return RecordString(bytes); }
 
 template <typename T>
 std::string OrNull(const std::optional<T>& v) {
-  return v ? std::to_string(*v) : "null";
+  return RecordInteger(v);
 }
 
 // A record file this large is no runner's: read no further.
@@ -125,6 +119,12 @@ const char* StatusCode(RunStatus status) {
       return "XX";
   }
   return "XX";
+}
+
+std::string RecordString(std::string_view bytes) {
+  std::string out;
+  AppendJsonString(out, bytes, JsonEscapes::kControls);
+  return out;
 }
 
 std::string SecondsText(int64_t nanos) {

@@ -75,6 +75,15 @@ std::string FormatRecordLine(const RunRecordLine& line);
 // Seconds with three decimals, from nanoseconds, by integer arithmetic.
 std::string SecondsText(int64_t nanos);
 
+// The records' fields (this one's and the compile record's): a string by
+// json.h's rule, controls as \u00XX and nothing else escaped; a number or
+// null.
+std::string RecordString(std::string_view bytes);
+template <typename T>
+std::string RecordInteger(const std::optional<T>& v) {
+  return v ? std::to_string(*v) : "null";
+}
+
 // Reading.
 
 // The fields a standings shows, in this order; a record may hold more.

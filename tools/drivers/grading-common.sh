@@ -200,20 +200,41 @@ load_tasks() {
   done
 }
 
-# The runner's exit codes, from its own table (runner --exit-codes), as
-# RUNNER_EXIT_RECORDED, RUNNER_EXIT_NO_PROGRAM, RUNNER_EXIT_USAGE,
-# RUNNER_EXIT_NOT_RECORDED, RUNNER_EXIT_NO_BOX and RUNNER_EXIT_INTERRUPTED.
-load_runner_exit_codes() {
-  local table name code
-  table=$("$TOOLS_DIR/runner" --exit-codes) || die "$TOOLS_DIR/runner lists no exit codes"
+# load_exit_codes TOOL PREFIX NAME...: the exit codes of TOOL from its own
+# table (TOOL --exit-codes), as PREFIX_NAME for each NAME, which it must list.
+load_exit_codes() {
+  local tool=$TOOLS_DIR/$1 prefix=$2 table name code
+  shift 2
+  table=$("$tool" --exit-codes) || die "$tool lists no exit codes"
   while read -r name code; do
-    [[ $name =~ ^[A-Z_]+$ && $code =~ ^[0-9]+$ ]] || die "$TOOLS_DIR/runner lists an exit code as \"$name $code\""
-    printf -v "RUNNER_EXIT_$name" '%s' "$code"
+    [[ $name =~ ^[A-Z_]+$ && $code =~ ^[0-9]+$ ]] || die "$tool lists an exit code as \"$name $code\""
+    printf -v "${prefix}_$name" '%s' "$code"
   done <<<"$table"
-  for name in RECORDED NO_PROGRAM USAGE NOT_RECORDED NO_BOX INTERRUPTED; do
-    code=RUNNER_EXIT_$name
-    [ -n "${!code:-}" ] || die "$TOOLS_DIR/runner lists no exit code $name"
+  for name in "$@"; do
+    code=${prefix}_$name
+    [ -n "${!code:-}" ] || die "$tool lists no exit code $name"
   done
+}
+
+# The runner's exit codes, as RUNNER_EXIT_RECORDED, RUNNER_EXIT_NO_PROGRAM,
+# RUNNER_EXIT_USAGE, RUNNER_EXIT_NOT_RECORDED, RUNNER_EXIT_NO_BOX and
+# RUNNER_EXIT_INTERRUPTED.
+load_runner_exit_codes() {
+  load_exit_codes runner RUNNER_EXIT RECORDED NO_PROGRAM USAGE NOT_RECORDED NO_BOX INTERRUPTED
+}
+
+# With COMPILE 1, grade_contestant first builds the contestant's programs
+# from their sources with the compiler, given COMPILE_OPTIONS (its
+# --languages and limits). check_compile readies it: the compiler's exit
+# codes as COMPILER_EXIT_BUILT, _NOT_BUILT, _USAGE, _FAILED, _NO_BOX and
+# _INTERRUPTED, and the language table of CONTESTDIR read once, so that a bad
+# one stops the driver before any contestant (exit 2).
+COMPILE=0 COMPILE_OPTIONS=()
+check_compile() {
+  need_program "$TOOLS_DIR/compiler"
+  load_exit_codes compiler COMPILER_EXIT BUILT NOT_BUILT USAGE FAILED NO_BOX INTERRUPTED
+  "$TOOLS_DIR/compiler" ${COMPILE_OPTIONS[@]+"${COMPILE_OPTIONS[@]}"} --list-languages -- "$1" \
+    >/dev/null || die "the compiler cannot take the language table of $1 (above)"
 }
 
 # Runs the validator on every task's test inputs and reference outputs.
@@ -295,7 +316,8 @@ remove_stale_results() {
   [ "${#gone[@]}" -eq 0 ] || rm -f -- "${gone[@]}"
 }
 
-# Grades the contestant in CONTESTANTDIR: with RUN 1 the runner first, then
+# Grades the contestant in CONTESTANTDIR: with COMPILE 1 the compiler first,
+# with RUN 1 then the runner, then
 # the checker of every task, then summary, all in that directory. The
 # programs' screen output goes to the file SCREEN, or to standard output
 # when SCREEN is empty; the driver's own line, naming the contestant, to
@@ -315,6 +337,28 @@ grade_contestant() {
     exec 3>"$capture"
   fi
 
+  if [ "$COMPILE" -eq 1 ]; then
+    printf '%s: compile\n' "$label"
+    rc=0
+    # Its line per task to standard output; a source that did not build is
+    # the contestant's: its record says why, the checker finds no program.
+    "$TOOLS_DIR/compiler" ${COMPILE_OPTIONS[@]+"${COMPILE_OPTIONS[@]}"} -- "$contest" "$contestant" ||
+      rc=$?
+    case $rc in
+      "$COMPILER_EXIT_BUILT" | "$COMPILER_EXIT_NOT_BUILT") ;;
+      "$COMPILER_EXIT_NO_BOX") contestant_failed "the compiler can set up no box here (its message above)" ;;
+      "$COMPILER_EXIT_FAILED")
+        contestant_failed "the compiler could not build or record every source (its message above;" \
+          "XX in $contestant/TASK.compile)"
+        ;;
+      "$COMPILER_EXIT_INTERRUPTED")
+        contestant_failed "interrupted while compiling"
+        close_capture
+        return 1
+        ;;
+      *) contestant_failed "the compiler ended with exit code $rc (its message above)" ;;
+    esac
+  fi
   if [ "$run" -eq 1 ]; then
     for i in "${!TASKS[@]}"; do
       task=${TASKS[i]}
@@ -337,8 +381,7 @@ grade_contestant() {
           ;;
         "$RUNNER_EXIT_INTERRUPTED")
           contestant_failed "interrupted while running $task"
-          exec 3>&-
-          [ -z "$capture" ] || rm -f -- "$capture"
+          close_capture
           return 1
           ;;
         *) contestant_failed "the runner ended with exit code $rc for $task (its message above)" ;;
@@ -368,14 +411,19 @@ grade_contestant() {
   if [ "$rc" -eq 0 ] && [ ! -f EREDMENY.TXT ]; then
     contestant_failed "summary wrote no EREDMENY.TXT (a grade file is missing: see its screen output)"
   fi
-  exec 3>&-
-  [ -z "$capture" ] || rm -f -- "$capture"
+  close_capture
   return "$failed"
 }
 
 # The helpers below work on grade_contestant's locals (label, failed,
 # screen, capture, contest, contestant), which bash lets the functions it
 # calls see.
+
+# The screen file or capture closed, the capture removed.
+close_capture() {
+  exec 3>&-
+  [ -z "$capture" ] || rm -f -- "$capture"
+}
 
 # What went wrong for the contestant, on standard error; marks it failed.
 contestant_failed() {

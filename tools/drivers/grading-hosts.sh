@@ -89,6 +89,7 @@ hosts_grade() {
   local args=() remote=(grading grade-one --validated)
   for h in "${HOSTS[@]}"; do args+=(--sshlogin "$HOSTS_PER/$h"); done
   [ "$run" -eq 0 ] || remote+=(--run)
+  [ "$COMPILE" -eq 0 ] || remote+=(--compile ${COMPILE_OPTIONS[@]+"${COMPILE_OPTIONS[@]}"})
   # Every name reaches the host as one of parallel's arguments, which it
   # quotes for the host's shell (ssh joins its arguments into one line).
   [ "$BIN_DIR" = "$HOSTS_DEFAULT_BIN" ] || remote+=(--bin '{4}')

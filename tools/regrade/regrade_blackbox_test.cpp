@@ -115,11 +115,11 @@ TEST(Regrade, ArchiveOfTheExampleIsTheSame) {
                      {.tmpdir = tmp.path().string()});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   for (const std::string& n : a.names) EXPECT_EQ(Block(r.out, n), n + ": same\n") << r.out;
-  EXPECT_NE(r.out.find("6 contestants: 6 same, 0 different, 0 not comparable"), std::string::npos)
+  EXPECT_NE(r.out.find("8 contestants: 8 same, 0 different, 0 not comparable"), std::string::npos)
       << r.out;
   std::optional<std::string> data = blackbox::ReadFile(json);
   ASSERT_TRUE(data);
-  EXPECT_NE(data->find("\"counts\": {\"same\": 6, \"different\": 0, \"not_comparable\": 0}"),
+  EXPECT_NE(data->find("\"counts\": {\"same\": 8, \"different\": 0, \"not_comparable\": 0}"),
             std::string::npos)
       << *data;
   // The copies are gone; only the JSON file is left in the temporary place.
@@ -187,7 +187,7 @@ TEST(Regrade, OneChangedByteIsFoundAndShown) {
         EXPECT_EQ(Block(r.out, n), n + ": same\n") << r.out;
       }
     }
-    EXPECT_NE(r.out.find("6 contestants: 5 same, 1 different, 0 not comparable"), std::string::npos)
+    EXPECT_NE(r.out.find("8 contestants: 7 same, 1 different, 0 not comparable"), std::string::npos)
         << r.out;
   }
 }
@@ -209,7 +209,7 @@ TEST(Regrade, MissingStoredReportIsNotTheSame) {
             "bela: not comparable\n  POLC.grd: " + (a.Entry("bela") / "POLC.grd").string() +
                 " is not a regular file\n")
       << r.out;
-  EXPECT_NE(r.out.find("6 contestants: 4 same, 0 different, 2 not comparable"), std::string::npos)
+  EXPECT_NE(r.out.find("8 contestants: 6 same, 0 different, 2 not comparable"), std::string::npos)
       << r.out;
   std::optional<std::string> data = blackbox::ReadFile(tmp / "out.json");
   ASSERT_TRUE(data);
@@ -238,7 +238,7 @@ TEST(Regrade, ResultsNotWrittenNowDiffer) {
   EXPECT_NE(b.find("  grading ended with exit code 1\n  grading said: "), std::string::npos)
       << r.out;
   EXPECT_NE(b.find(a.Entry("bela").string()), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("6 contestants: 5 same, 1 different, 0 not comparable"), std::string::npos)
+  EXPECT_NE(r.out.find("8 contestants: 7 same, 1 different, 0 not comparable"), std::string::npos)
       << r.out;
 }
 
@@ -251,7 +251,7 @@ TEST(Regrade, StoredNamesInOtherCaseAreFound) {
   fs::rename(a.Entry("cecil") / "EREDMENY.TXT", a.Entry("cecil") / "eredmeny.txt");
   Result r = Regrade(a.Args());
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("6 contestants: 6 same"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("8 contestants: 8 same"), std::string::npos) << r.out;
 }
 
 // Everything under `root` with its type, size, mode, owner and times.
@@ -297,7 +297,7 @@ TEST(Regrade, ReadOnlyArchiveOfAnotherUser) {
       a.Args({"-j", "2", "--screens", a.screens.string(), "--json", (tmp / "out.json").string()}),
       {.uid = kNobody, .tmpdir = tmp.path().string()});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("6 contestants: 6 same"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("8 contestants: 8 same"), std::string::npos) << r.out;
   EXPECT_EQ(Listing(a.dir.path()), before);
   EXPECT_TRUE(fs::exists(tmp / "out.json"));
 
@@ -312,7 +312,7 @@ TEST(Regrade, ReadOnlyArchiveOfAnotherUser) {
                        0),
             0u)
       << r.out;
-  EXPECT_NE(r.out.find("6 contestants: 5 same, 0 different, 1 not comparable"), std::string::npos)
+  EXPECT_NE(r.out.find("8 contestants: 7 same, 0 different, 1 not comparable"), std::string::npos)
       << r.out;
   EXPECT_EQ(Listing(a.dir.path()), unreadable);
   fs::permissions(a.dir.path(), fs::perms(0755));

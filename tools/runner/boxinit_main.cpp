@@ -4,6 +4,13 @@
 // bwrap alone folds a death by signal N into exit code 128 + N.
 //
 //   boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE]
+//   boxinit --command REPORTFD GOFD RESULTFD RESULT MAXBYTES ADDRESSSPACE|- -- ARGV...
+//
+// The second form runs a command (a compiler) with its arguments, its
+// standard error joined to its standard output, and once it has exited with
+// 0 and every process of the box has ended copies the file /box/RESULT
+// (never through a link; at most MAXBYTES + 1 bytes) to RESULTFD: "result
+// N" (the bytes copied) or "result_error E" comes before "status".
 //
 // ADDRESSSPACE, where no memory control group limits the box, is the
 // program's RLIMIT_AS in bytes: set for the program alone, not for bwrap or
@@ -19,16 +26,19 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -66,6 +76,45 @@ void EndTheRest() {
   }
 }
 
+// A command's result, /box/NAME, onto `to`: only a regular file, opened
+// without following a link, at most `max` + 1 bytes.
+void CopyResult(int report, int to, const char* name, long long max) {
+  std::string path = std::string("/box/") + name;
+  const int from = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (from < 0 || fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Report(report, "result_error", from < 0 ? errno : EINVAL);
+    if (from >= 0) close(from);
+    return;
+  }
+  long long copied = 0;
+  char chunk[64 * 1024];
+  while (copied <= max) {
+    const ssize_t n = read(from, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Report(report, "result_error", errno);
+      close(from);
+      return;
+    }
+    if (n == 0) break;
+    const std::size_t keep = static_cast<std::size_t>(std::min<long long>(n, max + 1 - copied));
+    for (std::size_t at = 0; at < keep;) {
+      const ssize_t w = write(to, chunk + at, keep - at);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        Report(report, "result_error", w < 0 ? errno : ENOSPC);
+        close(from);
+        return;
+      }
+      at += static_cast<std::size_t>(w);
+    }
+    copied += static_cast<long long>(keep);
+  }
+  close(from);
+  ReportLong(report, "result", copied);
+}
+
 // Every descriptor from `first` up is closed; the program gets only 0, 1, 2.
 void CloseFrom(int first) { syscall(SYS_close_range, first, ~0U, 0); }
 
@@ -78,10 +127,31 @@ int Descriptor(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command form: its fields, then the same start as a program's.
+  const bool command =
+      argc >= 10 && std::strcmp(argv[1], "--command") == 0 && std::strcmp(argv[8], "--") == 0;
+  int resultFd = -1;
+  const char* resultName = nullptr;
+  long long resultMax = 0;
+  char** programArgs = nullptr;
+  if (command) {
+    resultFd = Descriptor(argv[4]);
+    resultName = argv[5];
+    char* end = nullptr;
+    resultMax = std::strtoll(argv[6], &end, 10);
+    if (resultFd < 0 || *end != '\0' || resultMax < 0 || std::strchr(resultName, '/')) return 2;
+    programArgs = argv + 9;
+    // The rest reads as the program form: REPORTFD GOFD PROGRAM [ADDRESSSPACE].
+    char* shifted[] = {argv[0], argv[2], argv[3], argv[9], argv[7], nullptr};
+    argc = std::strcmp(argv[7], "-") == 0 ? 4 : 5;
+    for (int i = 0; i <= 5; ++i) argv[i] = shifted[i];
+  }
   if (argc != 4 && argc != 5) {
     std::fputs(
-        "usage: boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE] (started by the runner inside its "
-        "box)\n",
+        "usage: boxinit REPORTFD GOFD PROGRAM [ADDRESSSPACE]\n"
+        "       boxinit --command REPORTFD GOFD RESULTFD RESULT MAXBYTES ADDRESSSPACE|- -- "
+        "ARGV...\n"
+        "(started by the runner or the compiler inside its box)\n",
         stderr);
     return 2;
   }
@@ -129,7 +199,10 @@ int main(int argc, char** argv) {
       (void)ignored;
       _exit(127);
     };
-    // Standard error stays the runner's pipe, which keeps its start for the jury.
+    // Standard error stays the runner's pipe, which keeps its start for the
+    // jury; a command's messages are its log, standard error joining standard
+    // output.
+    if (command && dup2(1, 2) < 0) fail(kSetup);
     // Keep only the pipe that reports a failed exec (closed at exec).
     if (execPipe[1] != 3 && dup3(execPipe[1], 3, O_CLOEXEC) < 0) fail(kSetup);
     failFd = 3;
@@ -142,7 +215,7 @@ int main(int argc, char** argv) {
       if (setrlimit(RLIMIT_AS, &limit) != 0) fail(kSetup);
     }
     char* programArgv[] = {argv[3], nullptr};
-    execv(argv[3], programArgv);
+    execv(argv[3], command ? programArgs : programArgv);
     fail(kExec);
   }
   close(execPipe[1]);
@@ -171,6 +244,8 @@ int main(int argc, char** argv) {
               1'000'000 +
           children.ru_utime.tv_usec + children.ru_stime.tv_usec;
       ReportLong(report, "cpu_us", micros);
+      if (command && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        CopyResult(report, resultFd, resultName, resultMax);
       Report(report, "status", status);
       return 0;
     }

@@ -25,6 +25,7 @@
 #include "common/seconds.h"
 #include "common/usage.h"
 #include "harness/test_preparation.h"
+#include "runner/boxprepare.h"
 #include "runner/programrun.h"
 #include "runner/runner_exit.h"
 #include "runner/sandbox.h"
@@ -262,31 +263,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& lis
   return o;
 }
 
-std::string FindBwrap(const std::string& given) {
-  if (!given.empty()) return given;
-  if (access("/usr/bin/bwrap", X_OK) == 0) return "/usr/bin/bwrap";
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  std::size_t at = 0;
-  while (at <= dirs.size()) {
-    std::size_t colon = dirs.find(':', at);
-    if (colon == std::string::npos) colon = dirs.size();
-    const std::string dir = dirs.substr(at, colon - at);
-    if (!dir.empty() && dir[0] == '/' && access((dir + "/bwrap").c_str(), X_OK) == 0)
-      return dir + "/bwrap";
-    at = colon + 1;
-  }
-  return "/usr/bin/bwrap";
-}
-
-// boxinit is installed beside the runner.
-std::string FindBoxinit() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return "";
-  return (self.parent_path() / "boxinit").string();
-}
-
 RunStatus StatusOf(const tools::RunOutcome& r) {
   switch (r.ending) {
     case RunEnding::kExited:
@@ -355,20 +331,6 @@ struct RunPlan {
   std::optional<tools::BoxSetup> box;  // none: --no-sandbox
 };
 
-// A file nobody else can reach: unnamed, in the temporary directory.
-int PrivateFile() {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string dir = tmp && tmp[0] == '/' ? tmp : "/tmp";
-  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string pattern = dir + "/grading-output-XXXXXX";
-  fd = mkstemp(pattern.data());
-  if (fd < 0) return -1;
-  unlink(pattern.c_str());
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return fd;
-}
-
 // The raw output, converted and cut at the limit, into `out`. False on a
 // read or write error (`error` set); `stored` and `cut` say what was kept.
 bool StoreOutput(int raw, int out, const Options& o, int64_t& stored, bool& cut,
@@ -436,7 +398,7 @@ void ReadBackStderr(int fd, tools::RunOutcome& r) {
 tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, int outFd) {
   if (!plan.box) {
     tools::RunLimits limits{plan.killAfterNanos, o.maxOutput, o.raw};
-    const int errorFd = PrivateFile();
+    const int errorFd = tools::PrivateFile();
     if (errorFd < 0) {
       tools::RunOutcome r;
       r.ending = RunEnding::kBoxFailed;
@@ -450,7 +412,7 @@ tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, in
     return r;
   }
   tools::RunOutcome r;
-  const int raw = PrivateFile();
+  const int raw = tools::PrivateFile();
   if (raw < 0) {
     r.ending = RunEnding::kBoxFailed;
     r.startError = std::string("cannot make a file for the output: ") + std::strerror(errno);
@@ -586,26 +548,6 @@ std::string Progress(const tools::RunRecordLine& l) {
   return s;
 }
 
-// The limits a machine without one control group or another keeps less
-// strictly, said once.
-void SayWeakerLimits(const tools::CgroupPlan& c, bool root) {
-  if (!root)
-    std::cerr << "runner: not root: the box runs as your own user, not a box user of its own\n";
-  if (!c.memory())
-    std::cerr << "runner: no memory control group: memory is limited per process (address "
-                 "space), not for the whole tree, and a program over it ends as RE or SG, not ML\n";
-  if (!c.pids())
-    std::cerr << (root ? "runner: no pids control group: processes are limited by the box "
-                         "user's process count (RLIMIT_NPROC)\n"
-                       : "runner: no pids control group: processes are limited by your user's "
-                         "process count (RLIMIT_NPROC), those you run already plus the limit, "
-                         "so only roughly\n");
-  if (!c.cpu())
-    std::cerr << "runner: no CPU accounting control group: CPU time is limited per process "
-                 "in whole seconds, and counted once the program has ended, for every process of "
-                 "its box\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -704,38 +646,21 @@ int main(int argc, char** argv) {
 
   tools::BoxLease lease;
   if (o.sandbox) {
-    const bool root = geteuid() == 0;
     tools::BoxSetup box;
-    box.bwrap = FindBwrap(o.bwrap);
-    box.boxinit = FindBoxinit();
     box.program = plan.program;
     box.name = entry->name + ".exe";
-    box.dropUser = root;
-    std::string error;
-    if (root && !lease.Acquire(boxConfig, error)) {
-      std::cerr << "runner: cannot take a box: " << error << "\n";
+    if (std::optional<tools::BoxUnready> unready =
+            tools::PrepareBox("runner", o.bwrap, boxConfig, o.cgroups, lease, box)) {
+      if (unready->noLease) {
+        std::cerr << "runner: cannot take a box: " << unready->why << "\n";
+      } else {
+        std::cerr << "runner: cannot set up the sandbox: " << unready->why
+                  << ".\nRun as root with bubblewrap installed (or where unprivileged user "
+                     "namespaces are allowed), or pass --no-sandbox to run the program "
+                     "unisolated with your rights.\n";
+      }
       return kExitNoSandbox;
     }
-    box.uid = root ? lease.uid() : geteuid();
-    std::optional<std::string> why;
-    if (box.boxinit.empty() || access(box.boxinit.c_str(), R_OK) != 0)
-      why = "boxinit is missing beside the runner (" + box.boxinit + ")";
-    struct stat null {};
-    if (!why && (stat("/dev/null", &null) != 0 || !S_ISCHR(null.st_mode)))
-      why = "/dev/null is not a character device on this machine (the box binds it)";
-    if (!why)
-      why = tools::SandboxUnusableThisBoot(box.bwrap, box.dropUser, box.uid, boxConfig.lockDir);
-    if (why) {
-      std::cerr << "runner: cannot set up the sandbox: " << *why
-                << ".\nRun as root with bubblewrap installed (or where unprivileged user "
-                   "namespaces are allowed), or pass --no-sandbox to run the program "
-                   "unisolated with your rights.\n";
-      return kExitNoSandbox;
-    }
-    box.cgroups = tools::FindCgroups(root ? o.cgroups : tools::CgroupChoice::kNone);
-    if (!root) box.userTasks = tools::TasksOfUser(box.uid);
-    tools::RemoveStaleGroups(box.cgroups);
-    SayWeakerLimits(box.cgroups, root);
     box.limits.cpuNanos = plan.killAfterNanos;
     box.limits.wallNanos = plan.wallNanos;
     box.limits.memoryBytes = o.memory;

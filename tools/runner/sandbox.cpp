@@ -157,6 +157,7 @@ constexpr int kGoFd = 6;
 constexpr int kStartErrorFd = 7;
 constexpr int kPasswdFd = 8;  // the box's /etc/passwd and /etc/group
 constexpr int kGroupFd = 9;
+constexpr int kResultFd = 10;  // a command's result, when there is one
 
 int64_t NowNanos() {
   timespec ts{};
@@ -249,6 +250,7 @@ void SetLimit(int resource, int64_t soft, int64_t hard) {
 
 struct ChildFds {
   int input, output, bwrapErr, report, program, init, go, startError, passwd, group;
+  int result;  // -1: none
 };
 
 // The child's side: enters the control group, sets the limits, drops to the
@@ -266,10 +268,10 @@ struct ChildFds {
   auto fail = [&](int failedStep) { FailStart(errorFd, failedStep); };
   if (!group.EnterSelf(ignoredError, !bornInV2)) fail(1);
   // Every descriptor first above the ones it is moved to, then into place.
-  const int from[] = {f.input, f.output, f.bwrapErr,   f.report, f.program,
-                      f.init,  f.go,     f.startError, f.passwd, f.group};
-  constexpr int kCount = 10;
-  int high[kCount];
+  const int from[] = {f.input, f.output,     f.bwrapErr, f.report, f.program, f.init,
+                      f.go,    f.startError, f.passwd,   f.group,  f.result};
+  const int kCount = f.result >= 0 ? kResultFd + 1 : kResultFd;
+  int high[kResultFd + 1];
   for (int i = 0; i < kCount; ++i) {
     high[i] = fcntl(from[i], F_DUPFD_CLOEXEC, 100);
     if (high[i] < 0) fail(2);
@@ -287,7 +289,8 @@ struct ChildFds {
   SetLimit(RLIMIT_NOFILE, l.openFiles, l.openFiles);
   // A backstop for the disk: no file of the box grows past the larger of
   // the output and the scratch limits.
-  const int64_t fileMax = std::max(l.outputBytes, l.scratchBytes) + 1;
+  const int64_t fileMax =
+      l.fileBytes > 0 ? l.fileBytes : std::max(l.outputBytes, l.scratchBytes) + 1;
   SetLimit(RLIMIT_FSIZE, fileMax, fileMax);
   // Per process, in whole seconds: the runner watches the tree's CPU time
   // itself where a control group counts it, so this only catches what
@@ -377,10 +380,12 @@ bool Drain(int fd, std::string& into, std::size_t max, int64_t* total = nullptr)
 struct InitReport {
   bool ready = false;
   bool started = false;
-  std::optional<int> status;         // the program's wait status
-  std::optional<int> execError;      // errno of its failed exec
-  std::optional<int> setupError;     // errno of a failure of boxinit itself
-  std::optional<int64_t> cpuMicros;  // of the processes boxinit reaped
+  std::optional<int> status;           // the program's wait status
+  std::optional<int> execError;        // errno of its failed exec
+  std::optional<int> setupError;       // errno of a failure of boxinit itself
+  std::optional<int64_t> cpuMicros;    // of the processes boxinit reaped
+  std::optional<int64_t> resultBytes;  // a command's result, copied out
+  std::optional<int> resultError;
 };
 
 void ParseReport(const std::string& text, InitReport& r) {
@@ -400,12 +405,17 @@ void ParseReport(const std::string& text, InitReport& r) {
       r.cpuMicros = value;
       continue;
     }
+    if (key == "result") {
+      r.resultBytes = value;
+      continue;
+    }
     if (value < INT_MIN || value > INT_MAX) continue;
     if (key == "ready") r.ready = true;
     if (key == "started") r.started = true;
     if (key == "status") r.status = static_cast<int>(value);
     if (key == "exec") r.execError = static_cast<int>(value);
     if (key == "setup") r.setupError = static_cast<int>(value);
+    if (key == "result_error") r.resultError = static_cast<int>(value);
   }
 }
 
@@ -478,12 +488,27 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
     add({"--ro-bind-try", path, path});
   add({"--perms", "0444", "--ro-bind-data", std::to_string(kPasswdFd), "/etc/passwd"});
   add({"--perms", "0444", "--ro-bind-data", std::to_string(kGroupFd), "/etc/group"});
-  add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});
+  if (s.command) {
+    // A command's input, read-only: a compiler's source.
+    add({"--dir", "/src", "--perms", "0444", "--ro-bind-data", std::to_string(kProgramFd),
+         "/src/" + s.name});
+  } else {
+    add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});
+  }
   add({"--perms", "0555", "--ro-bind-data", std::to_string(kInitFd), "/prog/.init"});
   add({"--chdir", "/box", "--remount-ro", "/"});
-  add({"/prog/.init", std::to_string(kReportFd), std::to_string(kGoFd), "/prog/" + s.name});
   // Without a memory control group, boxinit limits the program's address space.
-  if (!s.cgroups.memory()) a.push_back(std::to_string(s.limits.memoryBytes));
+  const std::string addressSpace =
+      s.cgroups.memory() ? std::string() : std::to_string(s.limits.memoryBytes);
+  if (s.command) {
+    add({"/prog/.init", "--command", std::to_string(kReportFd), std::to_string(kGoFd),
+         std::to_string(kResultFd), s.command->result, std::to_string(s.command->resultBytes),
+         addressSpace.empty() ? "-" : addressSpace, "--"});
+    a.insert(a.end(), s.command->argv.begin(), s.command->argv.end());
+    return a;
+  }
+  add({"/prog/.init", std::to_string(kReportFd), std::to_string(kGoFd), "/prog/" + s.name});
+  if (!addressSpace.empty()) a.push_back(addressSpace);
   return a;
 }
 
@@ -497,7 +522,8 @@ namespace {
 // kBoxFailed with startError set.
 class BoxRun {
  public:
-  BoxRun(const BoxSetup& s, int outputFd) : s_(s), outputFd_(outputFd) {
+  BoxRun(const BoxSetup& s, int outputFd, int resultFd = -1)
+      : s_(s), outputFd_(outputFd), resultFd_(resultFd) {
     outcome_.ending = RunEnding::kBoxFailed;
   }
   ~BoxRun() { CloseAll(); }
@@ -509,6 +535,7 @@ class BoxRun {
   void Watch();
   void Account();
   const RunOutcome& outcome() const { return outcome_; }
+  CommandResult commandResult() const { return {init_.resultBytes, init_.resultError, outputCut_}; }
 
  private:
   // The runner's side of the descriptors of StartBox's ChildFds, -1 once closed.
@@ -576,6 +603,8 @@ class BoxRun {
 
   const BoxSetup& s_;
   const int outputFd_;
+  const int resultFd_;  // a command's result; -1 for a program
+  bool outputCut_ = false;
   RunOutcome outcome_;
   BoxCgroup group_;
   Fds f_;
@@ -620,11 +649,16 @@ bool BoxRun::SetUp(int inputFd) {
   if (f_.group < 0) return Fail(error);
   // The program file keeps its execute right or its lack of one.
   struct stat programStat {};
-  f_.program = open(s_.program.c_str(), O_RDONLY | O_CLOEXEC);
+  // A command's input is a contestant's file: a link planted in its place
+  // is not followed, nor is a FIFO waited for.
+  f_.program =
+      open(s_.program.c_str(), O_RDONLY | O_CLOEXEC | (s_.command ? O_NOFOLLOW | O_NONBLOCK : 0));
   f_.init = open(s_.boxinit.c_str(), O_RDONLY | O_CLOEXEC);
   if (f_.program < 0 || f_.init < 0 || fstat(f_.program, &programStat) != 0)
     return Fail(std::string("cannot open ") + (f_.program < 0 ? s_.program : s_.boxinit) + ": " +
                 std::strerror(errno));
+  if (s_.command && !S_ISREG(programStat.st_mode))
+    return Fail(s_.program + " is not a regular file");
   if (pipe2(f_.err, O_CLOEXEC) != 0 || pipe2(f_.report, O_CLOEXEC) != 0 ||
       pipe2(f_.start, O_CLOEXEC) != 0 || pipe2(f_.go, O_CLOEXEC) != 0 ||
       pipe2(f_.out, O_CLOEXEC) != 0)
@@ -633,7 +667,7 @@ bool BoxRun::SetUp(int inputFd) {
   // where the machine allows less.
   fcntl(f_.out[0], F_SETPIPE_SZ, kOutputPipeBytes);
   std::vector<std::string> args = BwrapArguments(s_);
-  if (!(programStat.st_mode & S_IXUSR)) {
+  if (!s_.command && !(programStat.st_mode & S_IXUSR)) {
     // A program without the execute right stays without it in the box.
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
       if (args[i] == "--perms" && args[i + 1] == "0555") {
@@ -653,7 +687,7 @@ bool BoxRun::SetUp(int inputFd) {
   if (pid_ == 0)
     StartBox(s_, group_, bornInV2,
              {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0],
-              f_.start[1], f_.passwd, f_.group},
+              f_.start[1], f_.passwd, f_.group, resultFd_},
              args);
   if (v2 >= 0) close(v2);
   for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1]}) {
@@ -750,7 +784,11 @@ void BoxRun::EndBox() {
 
 void BoxRun::DrainOutput() {
   char chunk[64 * 1024];
+  // A command past its limit is read on and dropped, a bounded amount a
+  // turn, so that the watch still sees its limits.
+  int dropped = 0;
   for (;;) {
+    if (outputCut_ && ++dropped > 64) return;
     const ssize_t n = read(f_.out[0], chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nothing more for now, or no writer left
@@ -767,7 +805,14 @@ void BoxRun::DrainOutput() {
       }
       at += static_cast<std::size_t>(w);
     }
-    if (outputSeen_ > s_.limits.outputBytes) outputOver_ = true;
+    if (outputSeen_ > s_.limits.outputBytes) {
+      // A command's output (a compiler's log) is cut, the command goes on.
+      if (s_.command) {
+        outputCut_ = true;
+        continue;
+      }
+      outputOver_ = true;
+    }
     if (outputOver_ || outputError_) return;
   }
 }
@@ -853,6 +898,17 @@ RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
     run.Watch();
     run.Account();
   }
+  return run.outcome();
+}
+
+RunOutcome RunCommandInBox(const BoxSetup& s, int inputFd, int outputFd, int resultFd,
+                           CommandResult& result) {
+  BoxRun run(s, outputFd, resultFd);
+  if (run.SetUp(inputFd)) {
+    run.Watch();
+    run.Account();
+  }
+  result = run.commandResult();
   return run.outcome();
 }
 

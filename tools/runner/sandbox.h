@@ -45,6 +45,21 @@ struct BoxLimits {
   int64_t scratchBytes = 0;  // the working directory's size
   int64_t openFiles = 0;     // descriptors per process
   int64_t outputBytes = 0;   // standard output, as written
+  // The largest file a process of the box may write (RLIMIT_FSIZE); 0: the
+  // larger of the output and the scratch limits, + 1.
+  int64_t fileBytes = 0;
+};
+
+// A command run in the box instead of a contestant's program (a compiler):
+// `program` of the BoxSetup is then its input file, bound read-only at
+// /src/NAME, opened without following a link; the command's standard error
+// goes with its standard output; output past the limit is dropped without
+// stopping it; and once it has exited with 0, boxinit copies the file
+// /box/RESULT (never through a link) to the descriptor given to RunInBox.
+struct BoxCommand {
+  std::vector<std::string> argv;  // argv[0] an absolute path inside the box
+  std::string result;             // a name inside /box
+  int64_t resultBytes = 0;        // at most this much is copied, + 1 byte
 };
 
 struct BoxSetup {
@@ -60,6 +75,7 @@ struct BoxSetup {
   CgroupPlan cgroups;
   std::string groupName;  // unique per test case and runner
   BoxLimits limits;
+  std::optional<BoxCommand> command;  // none: run the program
 };
 
 // Runs the program once: standard input a sealed copy of `inputFd`, standard
@@ -70,6 +86,17 @@ struct BoxSetup {
 // process of the box has ended. kBoxFailed means the box could not be set up
 // or watched: the runner's failure, not the program's.
 RunOutcome RunInBox(const BoxSetup& setup, int inputFd, int outputFd);
+
+// What a command's run (BoxSetup::command) gave besides the outcome.
+struct CommandResult {
+  std::optional<int64_t> bytes;  // the bytes copied to the result descriptor
+  std::optional<int> error;      // errno of a result that could not be copied
+  bool outputCut = false;        // its output went past the limit
+};
+
+// Runs setup.command in the box; the result file lands in `resultFd`.
+RunOutcome RunCommandInBox(const BoxSetup& setup, int inputFd, int outputFd, int resultFd,
+                           CommandResult& result);
 
 // The bwrap arguments for a box (fd 3: report pipe, 4: program, 5: boxinit,
 // 6: the pipe that lets boxinit start the program).

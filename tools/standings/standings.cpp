@@ -377,6 +377,34 @@ std::string OwnName(const std::string& dir) {
 
 }  // namespace
 
+std::string CompileNote(const CompileRecord& r) {
+  if (r.status == CompileStatus::kOk) return "";
+  std::string note = CompileStatusCode(r.status);
+  if (!r.message.empty()) note += ": " + DisplayName(r.message);
+  return note;
+}
+
+std::string LogExcerpt(const CompileRecord& r) {
+  std::string out;
+  std::size_t at = 0;
+  const std::string_view log = r.log;
+  while (at < log.size()) {
+    std::size_t nl = log.find('\n', at);
+    const std::size_t end = nl == std::string_view::npos ? log.size() : nl;
+    const std::string line = DisplayName(log.substr(at, end - at));
+    if (out.size() + line.size() + 1 > kLogExcerptBytes) break;
+    out += line;
+    if (nl != std::string_view::npos) out += '\n';
+    at = end + 1;
+  }
+  if (at < log.size() || r.logCut) {
+    const std::size_t shown = std::min(at, log.size());
+    out += "[" + std::to_string(r.log.size() - shown) + " more bytes of the log in the record" +
+           (r.logCut ? ", the rest dropped at the compiler's limit" : "") + "]\n";
+  }
+  return out;
+}
+
 std::string_view TaskStateName(TaskState state) {
   switch (state) {
     case TaskState::kGraded:
@@ -552,6 +580,19 @@ void LoadContestant(const std::string& given, const std::string& dir, Standings&
         o.runs = ReadRunRecords(*run, task.tests);
       }
       LoadStderrs(task, listing, o);
+    }
+    if (task.name.find_first_of(std::string_view("/\0", 2)) == std::string::npos) {
+      if (std::optional<std::string> file =
+              listing.Find(task.name + std::string(kCompileRecordExtension))) {
+        bool present = false;
+        std::string error;
+        o.compile = ReadCompileRecord(*file, present, error);
+        if (!o.compile && present)
+          c.problems.push_back(DisplayName(task.name) + std::string(kCompileRecordExtension) +
+                               ": " + error);
+        if (o.compile && o.compile->status != CompileStatus::kOk)
+          c.problems.push_back(DisplayName(task.name) + ": not built, " + CompileNote(*o.compile));
+      }
     }
     if (std::optional<std::string> note = NoOutputNote(st, task, o)) c.problems.push_back(*note);
     if (o.state != TaskState::kGraded) whole = false;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/compilerecord.h"
 #include "common/runrecord.h"
 #include "common/textdecode.h"
 #include "standings/standings_ranking.h"
@@ -62,7 +63,20 @@ struct TaskOutcome {
   // The programs' standard error (TASK.err), kept only for runs that did
   // not end well: the jury's clue to why.
   StderrRecords stderrs;
+  // TASK.compile, left by the compiler where the program was built from a
+  // source: a program that did not build is shown by why, with its log.
+  std::optional<CompileRecord> compile;
 };
+
+// A compile record's log as the outputs show it: its first lines, at most
+// kLogExcerptBytes, in UTF-8 (odd bytes and controls but the line ends as
+// \xNN), with a last line saying what was left out.
+inline constexpr std::size_t kLogExcerptBytes = 2000;
+std::string LogExcerpt(const CompileRecord& r);
+
+// "CE: the compiler ended with exit code 1" for a record of a program that
+// was not built; empty for one that was.
+std::string CompileNote(const CompileRecord& r);
 
 struct Contestant {
   std::string dir;    // as given

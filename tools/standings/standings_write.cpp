@@ -49,6 +49,7 @@ struct Words {
   std::array<std::string_view, 7> runs;
   std::string_view stderrRow;  // the program's standard error, and its size
   std::string_view bytes;
+  std::string_view notBuilt;  // before a compile record's status and message
 };
 
 constexpr Words kEnglish = {"en",
@@ -77,7 +78,8 @@ constexpr Words kEnglish = {"en",
                             {"ran to its end", "runtime error", "ended by a signal", "time limit",
                              "memory limit", "output limit", "not run: the runner's own fault"},
                             "Standard error",
-                            "bytes"};
+                            "bytes",
+                            "Not built from its source:"};
 
 constexpr Words kHungarian = {
     "hu",
@@ -106,7 +108,8 @@ constexpr Words kHungarian = {
     {"végigfutott", "futási hiba", "jelzés állította le", "időtúllépés", "memóriakorlát",
      "kimeneti korlát", "nem futott: a futtató saját hibája"},
     "Hibakimenet",
-    "bájt"};
+    "bájt",
+    "Nem fordult le a forrásából:"};
 
 const Words& WordsOf(PageLanguage language) {
   return language == PageLanguage::kEnglish ? kEnglish : kHungarian;
@@ -422,7 +425,7 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
   std::string& out = sink.text();
   CsvRow(out, {"contestant", "task", "task_state", "test", "suffix", "criterion", "points",
                "earned", "message", "message_guessed", "seconds", "run_status", "run_reason",
-               "stderr", "criterion_name"});
+               "stderr", "compile_status", "compile_log", "criterion_name"});
   // A row per test case and criterion: written field by field, since a large
   // contest has millions of them.
   auto field = [&out](std::string_view s) {
@@ -441,6 +444,9 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
       task += ',';
       task += TaskStateName(o.state);
       task += ',';
+      // The task's compile status on each of its rows, the log on its first.
+      const std::string compileStatus = o.compile ? CompileStatusCode(o.compile->status) : "";
+      std::string compileLog = o.compile ? LogExcerpt(*o.compile) : "";
       for (int j = 0; j < t.tests; ++j) {
         const std::optional<RunRecord>& run = RunOf(o, j);
         std::string time = HasPlaces(o) ? TimeText(o.ticks[static_cast<std::size_t>(j)]) : "";
@@ -467,6 +473,11 @@ void WriteStandingsDetailCsv(const Standings& st, Sink& sink) {
           }
           CsvField(out, run ? run->status : "");
           out += runTail;
+          out += ',';
+          CsvField(out, compileStatus);
+          out += ',';
+          CsvField(out, compileLog);
+          compileLog.clear();
           out += ',';
           CsvField(out, CriterionName(kEnglish, t, k + 1));
           out += "\r\n";
@@ -561,6 +572,20 @@ void WriteStandingsJson(const Standings& st, Sink& sink) {
       JsonStringField(out, "reason", o.reason);
       out += ',';
       JsonBoolField(out, "run_record", o.runs.present);
+      if (o.compile) {
+        const CompileRecord& r = *o.compile;
+        out += ",\"compile\":{";
+        JsonStringField(out, "status", CompileStatusCode(r.status));
+        out += ',';
+        JsonStringField(out, "language", DisplayName(r.language));
+        out += ',';
+        JsonStringField(out, "source", DisplayName(r.source));
+        out += ',';
+        JsonStringField(out, "message", DisplayName(r.message));
+        out += ',';
+        JsonStringField(out, "log", LogExcerpt(r));
+        out += '}';
+      }
       out += ",\"tests\":[";
       for (int j = 0; j < t.tests; ++j) {
         if (j > 0) out += ',';
@@ -649,6 +674,9 @@ th{white-space:nowrap}th[data-sort]{cursor:pointer}
 .guessed{border-bottom:1px dotted #000}
 .stderr pre{font-size:.8em;max-width:40em;max-height:20em;overflow:auto;white-space:pre-wrap}
 .problems li{margin:.2em 0}
+details.compile{margin:.3em 0}details.compile summary{cursor:pointer;color:#a00}
+details.compile pre{font-size:.8em;background:#f4f4f4;padding:.4em;overflow-x:auto;white-space:pre}
+@media print{details.compile pre{white-space:pre-wrap}}
 section{page-break-inside:avoid}
 @media (max-width:40em){body{margin:.5em}h1{font-size:1.5em}}
 @media print{body{margin:0;font-size:9pt}th[data-sort]{cursor:auto}.wide{overflow:visible}
@@ -903,6 +931,14 @@ void WriteStandingsHtml(const Standings& st, Sink& sink) {
       out += "<h3>";
       Html(out, t.shown.utf8);
       out += ": " + HtmlText(TaskCell(o, w)) + " / " + std::to_string(t.max) + "</h3>\n";
+      // A program that was not built: why, its log folded under the task.
+      if (o.compile && o.compile->status != CompileStatus::kOk) {
+        out += "<details class=\"compile\"><summary><span class=\"sign\">\xE2\x9C\x97</span> ";
+        Html(out, std::string(w.notBuilt) + " " + CompileNote(*o.compile));
+        out += "</summary><pre>";
+        Html(out, LogExcerpt(*o.compile));
+        out += "</pre></details>\n";
+      }
       TaskGrid(out, st, t, o, w);
     }
     out += "</section>\n";

@@ -583,8 +583,9 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
         "1,\\xE1rv\\xFF,36,30,10,12,88,88,\r\n"}) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
   }
-  EXPECT_NE(detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,,,Criterion 1\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      detail.find("\"q\"\"uote\",POLC,graded,1,1,1,1,1,HELYES,no,0.00,OK,,,,,Criterion 1\r\n"),
+      std::string::npos);
   EXPECT_EQ(html.find("<script>alert"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
   EXPECT_EQ(json.find("<script>"), std::string::npos);
@@ -753,9 +754,11 @@ TEST_F(Example, AProgramThatDidNotBuildIsShownByWhyWithItsLog) {
                first + "/src/VASAR.c:4:1: error: more\n"),
       std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("more bytes of the log in the record]\n\"\r\nede,VASAR,graded,1,1,2,"),
-            std::string::npos);
-  EXPECT_NE(csv.find("ede,VASAR,graded,6,6,2,4,0,,no,,,,,CE,\r\n"), std::string::npos) << csv;
+  EXPECT_NE(
+      csv.find("more bytes of the log in the record]\n\",Criterion 1\r\nede,VASAR,graded,1,1,2,"),
+      std::string::npos);
+  EXPECT_NE(csv.find("ede,VASAR,graded,6,6,2,4,0,,no,,,,,CE,,Criterion 2\r\n"), std::string::npos)
+      << csv;
   const std::string json = Read(root() / "s.json");
   EXPECT_NE(
       json.find("\"compile\":{\"status\":\"CE\",\"language\":\"C\",\"source\":\"VASAR.c\","
@@ -824,7 +827,7 @@ TEST_F(Example, RunRecordStatusesReachTheDetail) {
            "dora,POLC,graded,11,b,1,1,0,HIBA: Időlimit túllépés,no,54.89,XX,,,,,Criterion 1\r\n",
            "dora,POLC,graded,12,c,1,1,0,HIBA: Időlimit túllépés,no,54.89,ML,,,,,Criterion 1\r\n",
            "dora,VASAR,graded,1,1,1,1,1,HELYES,no,0.22,OK,,,,,Criterion 1\r\n",  // the runner's own
-                                                                               // record
+                                                                                 // record
        }) {
     EXPECT_NE(detail.find(row), std::string::npos) << row;
   }
@@ -1022,7 +1025,7 @@ TEST_F(Example, CriteriaAreNamedFromTheSettings) {
       {"s.txt", {"\nCriteria:\n  POLC: 1 eg\xC3\xA9sz, 2 <t\xC3\xB6rt>\\x07\n"}},
       {"s-detail.csv",
        {",eg\xC3\xA9sz\r\n", ",<t\xC3\xB6rt>\\x07\r\n", ",Criterion 2\r\n",
-        ",stderr,criterion_name\r\n"}},
+        ",stderr,compile_status,compile_log,criterion_name\r\n"}},
       {"s.json",
        {"\"criterion_names\":[\"eg\xC3\xA9sz\",\"\\u003ct\xC3\xB6rt\\u003e\\\\x07\"]",
         "\"criterion_names\":[\"Criterion 1\",\"Criterion 2\"]"}},

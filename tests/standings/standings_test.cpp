@@ -1025,7 +1025,7 @@ TEST_F(Example, CriteriaAreNamedFromTheSettings) {
       {"s.txt", {"\nCriteria:\n  POLC: 1 eg\xC3\xA9sz, 2 <t\xC3\xB6rt>\\x07\n"}},
       {"s-detail.csv",
        {",eg\xC3\xA9sz\r\n", ",<t\xC3\xB6rt>\\x07\r\n", ",Criterion 2\r\n",
-        ",stderr,compile_status,compile_log,criterion_name\r\n"}},
+        ",compile_log,criterion_name\r\n"}},
       {"s.json",
        {"\"criterion_names\":[\"eg\xC3\xA9sz\",\"\\u003ct\xC3\xB6rt\\u003e\\\\x07\"]",
         "\"criterion_names\":[\"Criterion 1\",\"Criterion 2\"]"}},

@@ -334,7 +334,9 @@ TEST(Regrade, InterruptLeavesNoCopy) {
     fs::create_directory(tmp);
     std::vector<std::string> options{"-j", "2", "--checker", slow.string()};
     if (keep) options.insert(options.end(), {"--keep", (t / "kept").string()});
-    Result r = Regrade(a.Args(options), {.tmpdir = tmp.string(), .interruptAfterMs = 800});
+    // Late enough that the copy is made and grading runs on a loaded machine
+    // (the slow checker never ends by itself).
+    Result r = Regrade(a.Args(options), {.tmpdir = tmp.string(), .interruptAfterMs = 2000});
     EXPECT_EQ(r.exitCode, 130) << r.out;
     // Whatever it started had time to write once more if it were running.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

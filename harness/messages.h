@@ -24,6 +24,9 @@ inline constexpr std::string_view kCorrectMessage = "HELYES";
 inline constexpr std::string_view kFaultPrefix = "HIBA: ";
 inline constexpr std::string_view kTestErrorPrefix = "TEST ERROR: ";
 inline constexpr std::string_view kTestErrorLinePrefix = "Testlib error: ";
+// The screen line of a check that cannot use its task settings, followed by
+// the fault (the settings reader's own text); the check then ends with 1.
+inline constexpr std::string_view kSettingsErrorLine = "Task settings error: ";
 
 // Screen lines, ASCII. "outpout", and the blank after one colon only, are
 // the lines as archived screens hold them.

@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "harness/messages.h"
 #include "textio/codepage.h"
 
 namespace defaultcheck {
@@ -39,7 +40,7 @@ inline constexpr std::string_view kFewLinesMessage = "TEST ERROR: Test output ha
 // Screen lines.
 inline constexpr std::string_view kFewLinesLine = "Testlib error: Test output has too few lines";
 // Followed by the settings reader's own text.
-inline constexpr std::string_view kSettingsLine = "Task settings error: ";
+inline constexpr std::string_view kSettingsLine = harness::kSettingsErrorLine;
 
 inline constexpr std::array<textio::CodedText, 16> kDefaultMessages = {{
     {kCorrect, textio::CodePage::k1250},

@@ -28,7 +28,8 @@ void ScreenLine(std::string_view text, ExternalStep step) {
 }
 
 [[noreturn]] void SettingsFault(std::string_view what) {
-  ScreenLine(std::string(kSettingsLine) + std::string(what), ExternalStep::kSettingsFaultLine);
+  ScreenLine(std::string(harness::kSettingsErrorLine) + std::string(what),
+             ExternalStep::kSettingsFaultLine);
   textio::EndProgram(1);
 }
 

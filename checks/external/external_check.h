@@ -20,7 +20,7 @@ namespace external {
 // Start-up: the task's entry in verseny.dat, its settings, the contestant's
 // program (harness::FindTask, settings::ReadTaskSettings,
 // harness::CheckProgramFile). Settings that cannot be read, or name another
-// kind of check than `kind` for the task, show kSettingsLine and what is
+// kind of check than `kind` for the task, show harness::kSettingsErrorLine and what is
 // wrong, and end the program with exit code 1, as a missing verseny.dat does.
 settings::TaskSettings LoadTask(harness::HarnessState& h, settings::CheckKind kind);
 

@@ -1,5 +1,6 @@
 // The texts the testlib and kattis checks share: what they store and show
-// when the jury's checker program fails, and a settings fault at start-up.
+// when the jury's checker program fails. A settings fault at start-up shows
+// harness::kSettingsErrorLine.
 // All ASCII; numbers and the program's own words follow where a text ends
 // with ": " or a blank.
 #pragma once
@@ -32,8 +33,6 @@ inline constexpr std::string_view kWallTimeLine =
 inline constexpr std::string_view kSecondsLine = " s";
 inline constexpr std::string_view kNotStartedLine = " could not be started: ";
 inline constexpr std::string_view kNoSetupLine = " could not be set up: ";
-// At start-up, then the settings' fault; the checker ends with exit code 1.
-inline constexpr std::string_view kSettingsLine = "Testlib error: task settings: ";
 
 inline constexpr std::array<textio::CodedText, 7> kExternalMessages = {{
     {kCheckerFailedMessage, textio::CodePage::k1250},
@@ -45,9 +44,8 @@ inline constexpr std::array<textio::CodedText, 7> kExternalMessages = {{
     {kNoSetupMessage, textio::CodePage::k1250},
 }};
 
-inline constexpr std::array<textio::CodedText, 2> kExternalScreenLines = {{
+inline constexpr std::array<textio::CodedText, 1> kExternalScreenLines = {{
     {kFaultLineTest, textio::CodePage::k852},
-    {kSettingsLine, textio::CodePage::k852},
 }};
 
 }  // namespace external

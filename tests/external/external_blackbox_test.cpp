@@ -108,8 +108,7 @@ TEST_P(External, GradeFileScreenAndNothingLeftRunning) {
   if (c.screenHas.empty()) {
     EXPECT_EQ(blackbox::Escape(r.out), blackbox::Escape(c.screen));
   } else {
-    EXPECT_EQ(
-        r.out.rfind("Testlib error: task settings: " + (contest / "grading.yaml").string(), 0), 0u)
+    EXPECT_EQ(r.out.rfind("Task settings error: " + (contest / "grading.yaml").string(), 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find(c.screenHas), std::string::npos) << r.out;
   }

@@ -8,10 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "checks/default/messages.h"
-#include "checks/external/messages.h"
 #include "common/contestreader.h"
-#include "settings/task_settings.h"
+#include "harness/messages.h"
 #include "textio/errors.h"
 #include "textio/stopsites.h"
 
@@ -44,14 +42,6 @@ std::string ThreeDigits(unsigned n) {
 std::string ErrorName(uint16_t error) {
   if (const textio::ErrorEntry* e = textio::FindError(error)) return std::string(e->name);
   return "the system's error " + std::to_string(error) + ", " + std::strerror(error);
-}
-
-// The screen's last line, without its line end.
-std::string_view LastLine(std::string_view screen) {
-  if (screen.ends_with('\n')) screen.remove_suffix(1);
-  if (screen.ends_with('\r')) screen.remove_suffix(1);
-  const std::size_t end = screen.find_last_of("\r\n");
-  return end == std::string_view::npos ? screen : screen.substr(end + 1);
 }
 
 bool Is(StopLine s, auto step) {
@@ -114,13 +104,13 @@ std::string CheckerHint(const EndContext& c, StopLine s) {
     return "may " + task + ".grd be written in " + c.contestantDir +
            " (not a directory, not read-only)?";
   }
+  // Both of its steps show a line.
+  if (m == textio::stops::kExternalModule) return "can the screen output be written?";
   if (m == textio::stops::kDefaultModule) {
     if (s.site.step == static_cast<uint16_t>(textio::stops::DefaultStep::kReferenceRead))
       return "may the reference outputs " + task + ".ki* in " + c.contestDir + " be read?";
     return "can the screen output be written?";
   }
-  // Both of its steps show a line.
-  if (m == textio::stops::kExternalModule) return "can the screen output be written?";
   if (m == textio::stops::kPlacementModule) {
     if (Is(s, PlacementStep::kItemPlace))
       return "does a test input of " + task + " list more items than the check holds? " +
@@ -203,25 +193,17 @@ std::string ExplainEnd(const EndContext& c, int exitCode, std::string_view scree
   const std::string who = Who(c);
   const std::optional<StopLine> stop = textio::stops::ParseStopLine(screen);
   if (stop && (stop->error & 0xFF) == exitCode) return ExplainStop(c, *stop);
-  if (c.program == Program::kChecker && exitCode == 1) {
-    // A testlib or kattis checker shows why it cannot use its settings.
-    const std::string_view last = LastLine(screen);
-    if (last.starts_with(external::kSettingsLine))
-      return who + " ended with exit code 1: its task settings cannot be used: " +
-             std::string(last.substr(external::kSettingsLine.size())) + "; fix " + c.contestDir +
-             "/" + std::string(settings::kFileName);
-    // The default check's settings fault: its screen line says what.
-    if (const std::size_t at = screen.rfind(defaultcheck::kSettingsLine);
-        at != std::string_view::npos) {
-      std::string_view line = screen.substr(at + defaultcheck::kSettingsLine.size());
-      line = line.substr(0, line.find_first_of("\r\n"));
-      return who +
-             " ended with exit code 1: the task settings cannot be read: " + std::string(line) +
-             " (validator task " + c.contestDir + " " + c.task + ")";
-    }
+  // A settings fault of the default, testlib or kattis check: its screen line says what.
+  if (const std::size_t at = screen.rfind(harness::kSettingsErrorLine);
+      c.program == Program::kChecker && exitCode == 1 && at != std::string_view::npos) {
+    std::string_view line = screen.substr(at + harness::kSettingsErrorLine.size());
+    line = line.substr(0, line.find_first_of("\r\n"));
+    return who + " ended with exit code 1: the task settings cannot be read: " + std::string(line) +
+           " (validator task " + c.contestDir + " " + c.task + ")";
+  }
+  if (c.program == Program::kChecker && exitCode == 1)
     return who + " ended with exit code 1: it found no verseny.dat beside itself; is it " +
            "installed in the contest directory " + c.contestDir + ", and may verseny.dat be read?";
-  }
   if (exitCode == 255) {
     std::string text = who + " ended with exit code 255: a user break (Ctrl-C)";
     if (c.program == Program::kSummary)

@@ -86,12 +86,6 @@ TEST(ExplainEnd, Table) {
       {"no verseny.dat beside the checker", Program::kChecker, 1, "",
        "the checker of POLC ended with exit code 1: it found no verseny.dat beside itself; is it "
        "installed in the contest directory /contest, and may verseny.dat be read?"},
-      {"a testlib or kattis checker's settings", Program::kChecker, 1,
-       "Testlib error: task settings: /contest/grading.yaml: task POLC has check placement, not "
-       "testlib: install its checker again\r\n",
-       "the checker of POLC ended with exit code 1: its task settings cannot be used: "
-       "/contest/grading.yaml: task POLC has check placement, not testlib: install its checker "
-       "again; fix /contest/grading.yaml"},
       {"the default check's settings cannot be read", Program::kChecker, 1,
        "Task settings error: /contest/grading.yaml:4: task POLC, key validator_flags: unknown "
        "flag x\r\n",
@@ -102,6 +96,12 @@ TEST(ExplainEnd, Table) {
        Stopped(5, textio::stops::Site(textio::stops::DefaultStep::kReferenceRead)),
        "the checker of POLC stopped with run-time error 005 (access denied) while reading a "
        "reference output: may the reference outputs POLC.ki* in /contest be read?"},
+      {"a testlib or kattis checker's settings", Program::kChecker, 1,
+       "Task settings error: /contest/grading.yaml: task POLC has check placement, not "
+       "testlib: install its checker again\r\n",
+       "the checker of POLC ended with exit code 1: the task settings cannot be read: "
+       "/contest/grading.yaml: task POLC has check placement, not testlib: install its checker "
+       "again (validator task /contest POLC)"},
       {"a user break, or no coprocessor", Program::kSummary, 255, "",
        "summary ended with exit code 255: a user break (Ctrl-C), or the environment variable 87 "
        "set to a value not beginning with Y, which tells it there is no numeric coprocessor: is "

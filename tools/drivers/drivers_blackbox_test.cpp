@@ -949,15 +949,16 @@ TEST(TaskSettings, InstallsTheCheckerOfEachKind) {
   s.Program("szinez_check", "#!/bin/sh\nexit 0\n");
   s.Program("jury/ut_validator", "#!/bin/sh\nexit 42\n");
   const fs::path sajat = s.Program("sajat_checker", "#!/bin/sh\necho own\n");
-  // The check programs as --bin finds them beside checker: stand-ins here,
-  // each of its own bytes.
+  // The check programs as --bin finds them beside checker: the built
+  // default_check, and stand-ins, each of its own bytes, for testlib_check
+  // and kattis_check, which are not built here yet.
   blackbox::TempDir bin;
   blackbox::Install(BIN_DIR "/checker", bin / "checker");
+  blackbox::Install(BIN_DIR "/default_check", bin / "default_check");
   auto standIn = [&bin](const char* name) {
     blackbox::WriteFile(bin / name, name);
     fs::permissions(bin / name, fs::perms::owner_all);
   };
-  standIn("default_check");
   standIn("testlib_check");
   const Result missing = Drive("grade-all", {"--bin", bin.path().string(), "--install",
                                              BIN_DIR "/checker", s.contest.string()});
@@ -974,7 +975,7 @@ TEST(TaskSettings, InstallsTheCheckerOfEachKind) {
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const std::vector<std::pair<std::string, fs::path>> installed = {
       {"POLC", BIN_DIR "/checker"},
-      {"GYOK", bin / "default_check"},
+      {"GYOK", BIN_DIR "/default_check"},
       {"SZINEZ", bin / "testlib_check"},
       {"UT", bin / "kattis_check"},
       {"SAJAT", sajat}};

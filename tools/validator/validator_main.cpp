@@ -29,9 +29,10 @@ void Usage(std::ostream& out) {
          "         grading.yaml beside it, when there is one.\n"
          "task:    checks CONTESTDIR/verseny.dat, the task settings, and every test\n"
          "         input and reference output of TASK in it: as placement inputs for a\n"
-         "         placement task, else only that each can be opened (what they hold is\n"
-         "         the task's own check's to judge); for a task of the default check,\n"
-         "         that each reference output has the lines its criteria judge one by one.\n"
+         "         placement task; for a task of the default check, that each\n"
+         "         reference output has the lines its criteria judge one by one; for\n"
+         "         another kind only that each can be opened (what they hold is that\n"
+         "         check's to judge).\n"
          "Prints one line per problem; exit code 0 when all is sound, 1 when a\n"
          "problem was found, 2 on bad arguments or a file that cannot be opened.\n";
 }
@@ -69,19 +70,6 @@ void CheckInput(const std::string& inputPath, const std::string* referencePath, 
         report);
 }
 
-// A task of the default check: its test inputs are there, and each
-// reference output has the lines its criteria judge.
-void CheckDefaultTask(const std::string& dir, const tools::ContestEntry& entry, int32_t tests,
-                      Report& report) {
-  for (int32_t t = 1; t <= tests; ++t) {
-    const std::string input = dir + "/" + entry.name + ".be" + tools::TestSuffix(t);
-    const std::string reference = dir + "/" + entry.name + ".ki" + tools::TestSuffix(t);
-    Open(input, report);
-    if (std::unique_ptr<tools::JuryReader> ref = Open(reference, report))
-      Print(reference, tools::ValidateDefaultReference(*ref, entry.criterionCount), report);
-  }
-}
-
 // The contest file at `path`, checked, then its task settings (in `dir`),
 // when the file itself is sound: a settings error names the file, the task
 // and the key. Nullopt when either has a problem (counted in `report`).
@@ -105,6 +93,19 @@ std::optional<settings::ContestSettings> CheckContest(const std::string& dir,
   auto& all = std::get<settings::ContestSettings>(read);
   for (const std::string& w : all.warnings) std::cout << path << ": warning: " << w << "\n";
   return std::move(all);
+}
+
+// A task of the default check: its test inputs are there, and each
+// reference output has the lines its criteria judge.
+void CheckDefaultTask(const std::string& dir, const tools::ContestEntry& entry, int32_t tests,
+                      Report& report) {
+  for (int32_t t = 1; t <= tests; ++t) {
+    const std::string input = dir + "/" + entry.name + ".be" + tools::TestSuffix(t);
+    const std::string reference = dir + "/" + entry.name + ".ki" + tools::TestSuffix(t);
+    Open(input, report);
+    if (std::unique_ptr<tools::JuryReader> ref = Open(reference, report))
+      Print(reference, tools::ValidateDefaultReference(*ref, entry.criterionCount), report);
+  }
 }
 
 void CheckTask(const std::string& dir, const std::string& task, Report& report) {

@@ -143,7 +143,7 @@ for dir in examples/contestants/*/; do
   ncont=$((ncont + 1))
 done
 t0=$(now)
-"$checkout/tools/drivers/grade-all" -j 1 --run --tools "$tools" --bin "$checkout/build/bin" \
+"$checkout/tools/drivers/grade-all" -j 1 --run --screen "$work/screen" --tools "$tools" --bin "$checkout/build/bin" \
   --install "$checkout/build/bin/checker" "$work/example/contest" \
   "$work/example/entries/"*/ >/dev/null 2>"$work/stderr" || {
   cat "$work/stderr" >&2

@@ -60,7 +60,10 @@
 // the child is started in its v2 group (clone3, CLONE_INTO_CGROUP, where the
 // kernel has it: a running process moved into a fresh group waits for a
 // grace period of the kernel's) and enters the v1 groups itself before
-// bwrap, so bwrap and boxinit count in it too.
+// bwrap, so bwrap and boxinit count in it too. No group outlives its test
+// case, though entering a v1 one waits too: what a test case charged to it
+// (page cache, the kernel's directory entries) would stay charged against
+// the next, and memory.force_empty costs as much as the wait or far more.
 // - CPU with a CPU counter (v2 cpu.stat, v1 cpuacct.usage): the counter less
 //   what it said at "ready", read at each turn of the watch (10 ms apart at
 //   most); past limit + grace the box is killed (TO). RLIMIT_CPU per

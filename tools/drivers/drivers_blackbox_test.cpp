@@ -949,17 +949,11 @@ TEST(TaskSettings, InstallsTheCheckerOfEachKind) {
   s.Program("szinez_check", "#!/bin/sh\nexit 0\n");
   s.Program("jury/ut_validator", "#!/bin/sh\nexit 42\n");
   const fs::path sajat = s.Program("sajat_checker", "#!/bin/sh\necho own\n");
-  // The check programs as --bin finds them beside checker: the built
-  // default_check, and stand-ins, each of its own bytes, for testlib_check
-  // and kattis_check, which are not built here yet.
+  // The check programs as --bin finds them beside checker: the built ones,
+  // kattis_check missing at first.
   blackbox::TempDir bin;
-  blackbox::Install(BIN_DIR "/checker", bin / "checker");
-  blackbox::Install(BIN_DIR "/default_check", bin / "default_check");
-  auto standIn = [&bin](const char* name) {
-    blackbox::WriteFile(bin / name, name);
-    fs::permissions(bin / name, fs::perms::owner_all);
-  };
-  standIn("testlib_check");
+  for (const char* name : {"checker", "default_check", "testlib_check"})
+    blackbox::Install(fs::path(BIN_DIR) / name, bin / name);
   const Result missing = Drive("grade-all", {"--bin", bin.path().string(), "--install",
                                              BIN_DIR "/checker", s.contest.string()});
   EXPECT_EQ(missing.exitCode, 2) << missing.out;
@@ -969,15 +963,15 @@ TEST(TaskSettings, InstallsTheCheckerOfEachKind) {
       << missing.out;
   EXPECT_FALSE(fs::exists(s.contest / "POLC")) << "installed nothing";
 
-  standIn("kattis_check");
+  blackbox::Install(BIN_DIR "/kattis_check", bin / "kattis_check");
   const Result r = Drive("grade-all", {"--bin", bin.path().string(), "--install",
                                        BIN_DIR "/checker", s.contest.string()});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const std::vector<std::pair<std::string, fs::path>> installed = {
       {"POLC", BIN_DIR "/checker"},
       {"GYOK", BIN_DIR "/default_check"},
-      {"SZINEZ", bin / "testlib_check"},
-      {"UT", bin / "kattis_check"},
+      {"SZINEZ", BIN_DIR "/testlib_check"},
+      {"UT", BIN_DIR "/kattis_check"},
       {"SAJAT", sajat}};
   for (const auto& [task, from] : installed) {
     SCOPED_TRACE(task);

@@ -13,7 +13,9 @@ tools=$(realpath "${3:-build/tools}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The contest with the jury's program its settings name, built beside bin.
 cp -R examples/contest "$work/contest"
+cp "${bin%/*}/examples/jury"/* "$work/contest/"
 mkdir "$work/entries"
 for ((i = 0; i < copies; i++)); do
   for d in examples/contestants/*/; do
@@ -23,7 +25,8 @@ done
 n=$(find "$work/entries" -mindepth 1 -maxdepth 1 | wc -l)
 mapfile -t tasks < <(tr -d '\r' <"$work/contest/verseny.dat" | awk 'NR == 1 { n = $1; at = 2 }
   NR == at && n > 0 { print; name = NR } NR == name + 3 { at = NR + $1 + 1; n-- }')
-for t in "${tasks[@]}"; do cp "$bin/checker" "$work/contest/$t"; done
+# Each task's kind of check under its name, as grade-all --install puts it.
+tools/drivers/grade-all --bin "$bin" --tools "$tools" --install "$bin/checker" "$work/contest" 2>/dev/null
 
 now() { date +%s%N; }
 ms() { awk -v ns="$1" -v n="$n" 'BEGIN { printf "%6.1f ms", ns / 1e6 / n }'; }

@@ -17,7 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 archive=$work/archive
 mkdir -p "$archive/entries" "$archive/screen"
+# The contest with the jury's program its settings name, built beside bin.
 cp -R examples/contest "$archive/contest"
+cp "${bin%/*}/examples/jury"/* "$archive/contest/"
 for ((i = 0; i < copies; i++)); do
   for d in examples/contestants/*/; do
     name=$(basename "$d")
@@ -40,7 +42,7 @@ by_hand() {
   rm -rf "$loop"
   mkdir -p "$loop/entries" "$loop/screen"
   cp -R "$archive/contest" "$loop/contest"
-  for t in "${tasks[@]}"; do cp "$bin/checker" "$loop/contest/$t"; done
+  tools/drivers/grade-all --bin "$bin" --tools "$tools" --install "$bin/checker" "$loop/contest" 2>/dev/null
   for d in "$archive"/entries/*/; do
     name=$(basename "$d")
     cp -R "$d" "$loop/entries/$name"

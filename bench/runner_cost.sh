@@ -133,6 +133,8 @@ echo "($rounds rounds of $tests test cases, ${gap_ms} ms apart; medians per test
 # computes 0.2 s a test case, graded with grade-all --run -j1.
 mkdir -p "$work/example"
 cp -R examples/contest "$work/example/"
+# With the jury's program its settings name, built beside bin.
+cp "$checkout/build/examples/jury"/* "$work/example/contest/"
 ncont=0
 for dir in examples/contestants/*/; do
   name=$(basename "$dir")

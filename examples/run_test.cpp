@@ -26,8 +26,9 @@ TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
                              "--bin", BIN_DIR, "--tools", TOOLS_DIR, OUT_DIR}});
   EXPECT_EQ(r.exitCode, 0) << r.out;
 
-  // Every test case ran in a box: 14 programs (ede has no VASAR program,
-  // hajni's POLC.c does not build); and every source was built in one: 4.
+  // Every test case ran in a box: 26 programs (ede has no VASAR program,
+  // hajni's POLC.c does not build, gabor and hajni have none for GYOK and
+  // SZINEZ); and every source was built in one: 4.
   int records = 0;
   int compiled = 0;
   for (const fs::directory_entry& dir : fs::directory_iterator(fs::path(OUT_DIR) / "contestants"))
@@ -47,7 +48,7 @@ TEST(ExampleRun, ProgramsRunAnewEarnTheRecordedScores) {
       for (std::string line; std::getline(lines, line);)
         EXPECT_NE(line.find("\"sandbox\": true"), std::string::npos) << f.path() << ": " << line;
     }
-  EXPECT_EQ(records, 14);
+  EXPECT_EQ(records, 26);
   EXPECT_EQ(compiled, 4);
   // feri's two empty outputs are no outputs, as recorded.
   for (const char* name : {"POLC.ki5", "POLC.kib"})

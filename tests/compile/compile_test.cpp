@@ -332,6 +332,7 @@ TEST(Compile, TheDriversBuildEveryContestantAndTheStandingsTellWhy) {
   SKIP_WITHOUT_BOX();
   TempDir tmp;
   fs::copy(fs::path(EXAMPLES_DIR) / "contest", tmp / "contest", fs::copy_options::recursive);
+  fs::copy(EXAMPLE_JURY_DIR, tmp / "contest");  // the program its settings name
   for (const char* name : {"x", "y"}) fs::create_directories(tmp / name);
   fs::copy_file(kSources / "syntax_error.c", tmp / "x/POLC.c");
   fs::copy_file(fs::path(EXAMPLES_DIR) / "contestants/gabor/VASAR.py", tmp / "x/VASAR.py");
@@ -369,7 +370,8 @@ TEST(Compile, TheDriversBuildEveryContestantAndTheStandingsTellWhy) {
   EXPECT_NE(standings.find("  x: POLC: not built, CE: the compiler ended with exit code 1\n"),
             std::string::npos)
       << standings;
-  EXPECT_NE(standings.find("   1  y             36      0     36   66\n"), std::string::npos)
+  EXPECT_NE(standings.find("   1  y             36      0     0       0     36   88\n"),
+            std::string::npos)
       << standings;
 }
 

@@ -31,11 +31,12 @@ const char* const kPython = "/usr/bin/python3";  // Debian's, with its packages
 
 const std::vector<std::string> kContestants = {"anna", "bela", "cecil", "dora", "ede", "feri"};
 
-// A graded copy of the example: the contest's files and, per contestant, the
-// runner's records and the grade files and report that grading leaves
-// (examples/expected).
+// A graded copy of the example: the contest's files with the jury's program
+// its settings name and, per contestant, the runner's records and the grade
+// files and report that grading leaves (examples/expected).
 void GradedExample(const fs::path& root) {
   fs::copy(kSource / "examples/contest", root / "contest", fs::copy_options::recursive);
+  fs::copy(EXAMPLE_JURY_DIR, root / "contest");
   for (const std::string& name : kContestants) {
     fs::create_directories(root / name);
     for (const auto& e : fs::directory_iterator(kSource / "examples/expected" / name)) {
@@ -247,7 +248,8 @@ TEST_F(Example, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   struct stat info;
   ASSERT_EQ(stat((root() / "out.fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  EXPECT_EQ(Read(root() / "got").substr(0, 41), "Rank  Contestant  POLC  VASAR  Total  Max");
+  EXPECT_EQ(Read(root() / "got").substr(0, 55),
+            "Rank  Contestant  POLC  VASAR  GYOK  SZINEZ  Total  Max");
 }
 
 TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {
@@ -258,12 +260,12 @@ TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {
   std::getline(csv, line);
   int rows = 0;
   while (std::getline(csv, line)) {
-    // rank,name,POLC,VASAR,total,max,note
+    // rank,name,POLC,VASAR,GYOK,SZINEZ,total,max,note
     std::vector<std::string> f;
     std::istringstream fields(line);
     for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
-    ASSERT_GE(f.size(), 6u) << line;
-    EXPECT_EQ(f[4], ReportTotal(Read(root() / f[1] / "EREDMENY.TXT"))) << f[1];
+    ASSERT_GE(f.size(), 8u) << line;
+    EXPECT_EQ(f[6], ReportTotal(Read(root() / f[1] / "EREDMENY.TXT"))) << f[1];
     ++rows;
   }
   EXPECT_EQ(rows, 6);
@@ -274,8 +276,8 @@ TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {
   const struct {
     std::string from, to, want;
   } cases[] = {
-      {"= 66\r\n", "= 65\r\n", "says 65 of 66, the grade files give 66 of 66"},
-      {"Max.( 66)", "Max.( 65)", "says 66 of 65, the grade files give 66 of 66"},
+      {"= 88\r\n", "= 87\r\n", "says 87 of 88, the grade files give 88 of 88"},
+      {"Max.( 88)", "Max.( 87)", "says 88 of 87, the grade files give 88 of 88"},
   };
   for (const auto& c : cases) {
     std::string report = good;
@@ -293,15 +295,28 @@ TEST_F(Example, EveryTotalIsTheReportsAndAMismatchIsAnError) {
 }
 
 TEST_F(Example, ReportsReadInUtf8ByOrigin) {
+  // Every text of a known origin is decoded in its own code page; only the
+  // messages of SZINEZ's checker, the jury's own program, are of no known
+  // origin: read in the fallback page (they are 1250), and marked so.
+  const std::string guess = "  [guessed: code page 1250]\n";
   const struct {
     std::string contestant;
     std::vector<std::string> lines;
+    std::size_t guessed;  // how many lines are marked
   } cases[] = {
       {"cecil",
        {" 2.1 HIBA: Hibás ültetés\n", " 4.1 HIBA: Output formátum hiba\n", "Értékelési üzenetek:\n",
-        "Összpontszám = 30\n", "Futási idő(mp)/teszteset:\n"}},
-      {"dora", {" 8.1 HIBA: Időlimit túllépés\n"}},
-      {"feri", {"HIBA: Output formátum hiba\n", "HIBA: Nincs output állomány\n"}},
+        "Összpontszám = 48\n", "Futási idő(mp)/teszteset:\n",
+        " 3.1 HIBA: 3. és 6. csúcs szomszédos, de mindkettő színe 2" + guess},
+       2},
+      {"dora",
+       {" 8.1 HIBA: Időlimit túllépés\n", " 1.1 HIBA: 1. sor 1. szó: várt 1.732050808, kapott 1\n",
+        " 6.1 HIBA: 40. csúcs színe: hiányzik" + guess},
+       6},
+      {"feri",
+       {"HIBA: Output formátum hiba\n", "HIBA: Nincs output állomány\n",
+        " 1.1 HIBA: 1. csúcs színe: várt szám, kapott \"1,1,2,2,1\"" + guess},
+       6},
   };
   for (const auto& c : cases) {
     Result r = Standings(root(), {"--report", c.contestant});
@@ -309,7 +324,11 @@ TEST_F(Example, ReportsReadInUtf8ByOrigin) {
     for (const std::string& line : c.lines) {
       EXPECT_NE(r.out.find(line), std::string::npos) << c.contestant << ": " << line << r.out;
     }
-    EXPECT_EQ(r.out.find("guessed"), std::string::npos) << r.out;
+    std::size_t marked = 0;
+    for (std::size_t at = r.out.find("guessed"); at != std::string::npos;
+         at = r.out.find("guessed", at + 1))
+      ++marked;
+    EXPECT_EQ(marked, c.guessed) << r.out;
     EXPECT_EQ(r.out.find("\xEF\xBF\xBD"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
   }
@@ -334,8 +353,8 @@ TEST_F(Example, JsonFollowsTheSchema) {
   EXPECT_EQ(v.exitCode, 0) << v.out;
   EXPECT_EQ(v.out,
             "3\n"
-            "\"anna\"\t\"dora\"\t\"feri\"\t\"ede\"\t\"cecil\"\t\"bela\"\n"
-            "66\t51\t42\t36\t30\t26\n");
+            "\"anna\"\t\"dora\"\t\"cecil\"\t\"ede\"\t\"feri\"\t\"bela\"\n"
+            "88\t53\t48\t48\t42\t37\n");
 }
 
 TEST_F(Example, HtmlHoldsEveryContestantAndTotal) {
@@ -343,7 +362,7 @@ TEST_F(Example, HtmlHoldsEveryContestantAndTotal) {
   ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
   Result t = Python(root(), "html_table.py", {"s.html"});
   EXPECT_EQ(t.exitCode, 0) << t.out;
-  EXPECT_EQ(t.out, "anna\t66\ndora\t51\nferi\t42\nede\t36\ncecil\t30\nbela\t26\n");
+  EXPECT_EQ(t.out, "anna\t88\ndora\t53\ncecil\t48\nede\t48\nferi\t42\nbela\t37\n");
   std::string html = Read(root() / "s.html");
   // Self-contained: nothing is fetched.
   for (const char* outside : {"src=", "href=\"http", "@import", "url("}) {
@@ -457,10 +476,12 @@ TEST_F(Names, TiesAndTheNameOrderFollowTheLocale) {
                 .exitCode,
             0);
   EXPECT_NE(Read(root() / "hu.csv")
-                .find("1,ágnes,36,30,66,66,\r\n1,ödön,36,30,66,66,\r\n1,zsófia,36,30,66,66,\r\n"),
+                .find("1,ágnes,36,30,10,12,88,88,\r\n1,ödön,36,30,10,12,88,88,\r\n"
+                      "1,zsófia,36,30,10,12,88,88,\r\n"),
             std::string::npos);
   EXPECT_NE(Read(root() / "c.csv")
-                .find("1,zsófia,36,30,66,66,\r\n1,ágnes,36,30,66,66,\r\n1,ödön,36,30,66,66,\r\n"),
+                .find("1,zsófia,36,30,10,12,88,88,\r\n1,ágnes,36,30,10,12,88,88,\r\n"
+                      "1,ödön,36,30,10,12,88,88,\r\n"),
             std::string::npos);
   EXPECT_NE(Read(root() / "hu.txt").find("by name, in Hungarian collation.\n"), std::string::npos);
   EXPECT_NE(Read(root() / "c.txt").find("by name, in byte order.\n"), std::string::npos);
@@ -473,7 +494,7 @@ TEST_F(Names, ThePageSortsAsItsAddressSaysInABrowser) {
   SKIP_WITHOUT_PYTHON("html.parser");
   ASSERT_EQ(Standings(root(), With({"--html", "hu.html"}, Args())).exitCode, 0);
   ASSERT_EQ(Standings(root(), With({"--locale", "C", "--html", "c.html"}, Args())).exitCode, 0);
-  const std::string table = "ágnes ödön zsófia éva " + kImg + " cecil2 csaba";
+  const std::string table = "ágnes ödön zsófia éva cecil2 " + kImg + " csaba";
   const struct {
     std::string page, fragment, order;
   } cases[] = {
@@ -483,8 +504,8 @@ TEST_F(Names, ThePageSortsAsItsAddressSaysInABrowser) {
       {"hu.html", "#sort=name:desc", "zsófia ödön éva csaba cecil2 ágnes " + kImg},
       // Scores highest first; equal ones keep the table's order.
       {"hu.html", "#sort=total", table},
-      {"hu.html", "#sort=total:asc", "csaba cecil2 " + kImg + " éva ágnes ödön zsófia"},
-      {"hu.html", "#sort=t2:asc", "csaba " + kImg + " cecil2 ágnes ödön zsófia éva"},
+      {"hu.html", "#sort=total:asc", "csaba " + kImg + " cecil2 éva ágnes ödön zsófia"},
+      {"hu.html", "#sort=t2:asc", "csaba cecil2 " + kImg + " ágnes ödön zsófia éva"},
       {"hu.html", "#sort=nothing", table},
       {"c.html", "#sort=name", kImg + " cecil2 csaba zsófia ágnes éva ödön"},
   };
@@ -584,9 +605,10 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
   EXPECT_NE(text.find("   1  \\xE1rv\\xFF "), std::string::npos) << text;
   EXPECT_NE(text.find("   1  with blank "), std::string::npos) << text;
   // RFC 4180: quoted, quotes doubled; the rest as it is.
-  for (const char* row : {"1,\"a,b\",36,30,66,66,\r\n", "1,\"q\"\"uote\",36,30,66,66,\r\n",
-                          "1,<script>alert(1),36,30,66,66,\r\n", "1,with blank,36,30,66,66,\r\n",
-                          "1,\\xE1rv\\xFF,36,30,66,66,\r\n"}) {
+  for (const char* row :
+       {"1,\"a,b\",36,30,10,12,88,88,\r\n", "1,\"q\"\"uote\",36,30,10,12,88,88,\r\n",
+        "1,<script>alert(1),36,30,10,12,88,88,\r\n", "1,with blank,36,30,10,12,88,88,\r\n",
+        "1,\\xE1rv\\xFF,36,30,10,12,88,88,\r\n"}) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
   }
   EXPECT_NE(
@@ -611,8 +633,8 @@ TEST_F(Example, HostileNamesComeOutEscapedInEveryFormat) {
     Result t = Python(root(), "html_table.py", {"s.html"});
     EXPECT_EQ(t.exitCode, 0) << t.out;
     EXPECT_EQ(t.out,
-              "\\xE1rv\\xFF\t66\n<script>alert(1)\t66\na,b\t66\nq\"uote\t66\n"
-              "with blank\t66\n");
+              "\\xE1rv\\xFF\t88\n<script>alert(1)\t88\na,b\t88\nq\"uote\t88\n"
+              "with blank\t88\n");
   }
 }
 
@@ -645,15 +667,15 @@ TEST_F(Example, FaultsAreListedWithTheirReasons) {
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_EQ(r.out,
             "standings: stale: POLC.GRD cannot be opened (error 2: file not found)\n"
-            "standings: stale: EREDMENY.TXT says 36, but summary would write no report from "
+            "standings: stale: EREDMENY.TXT says 48, but summary would write no report from "
             "these grade files: is it from an earlier run?\n"
             "standings: 4 of 10 contestants have no rank; the notes say why\n");
   std::string text = Read(root() / "s.txt");
   for (const std::string& line : {
-           std::string("   -  cut             18?       12     30   66\n"
-                       "   -  nogrd            15  missing      -   66\n"
-                       "   -  stale       missing        0      -   66\n"
-                       "   -  stops            21  stopped      -   66\n"),
+           std::string("   -  cut             18?       12    10       8     48   88\n"
+                       "   -  nogrd            15  missing     5       6      -   88\n"
+                       "   -  stale       missing        0    10       2      -   88\n"
+                       "   -  stops            21  stopped     2       0      -   88\n"),
            std::string("  cut: POLC.GRD ends after 13 of its 27 lines: did its checker stop while "
                        "writing it?\n"),
            std::string("  nogrd: VASAR.GRD cannot be opened (error 2: file not found)\n"),
@@ -663,7 +685,7 @@ TEST_F(Example, FaultsAreListedWithTheirReasons) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
   std::string csv = Read(root() / "s.csv");
-  EXPECT_NE(csv.find(",nogrd,15,,,66,VASAR.GRD cannot be opened (error 2: file not found)\r\n"),
+  EXPECT_NE(csv.find(",nogrd,15,,5,6,,88,VASAR.GRD cannot be opened (error 2: file not found)\r\n"),
             std::string::npos)
       << csv;
   if (HavePython("jsonschema")) {
@@ -682,13 +704,13 @@ TEST_F(Example, FilesOfAnyCaseAreRead) {
   fs::rename(root() / "lower/POLC.grd", root() / "lower/polc.GRD");
   std::string report = Read(root() / "lower/EREDMENY.TXT");
   fs::remove(root() / "lower/EREDMENY.TXT");
-  report.replace(report.rfind(" = 66"), 5, " = 65");
+  report.replace(report.rfind(" = 88"), 5, " = 87");
   blackbox::WriteFile(root() / "lower/eredmeny.txt", report);
   fs::rename(root() / "lower/POLC.run", root() / "lower/polc.RUN");
   Result r = Standings(root(), {"--csv-detail", "-", "contest", "lower"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(
-      r.out.find("standings: lower: EREDMENY.TXT says 65 of 66, the grade files give 66 of 66\n"),
+      r.out.find("standings: lower: EREDMENY.TXT says 87 of 88, the grade files give 88 of 88\n"),
       std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("missing"), std::string::npos) << r.out;
@@ -699,9 +721,10 @@ TEST_F(Example, FilesOfAnyCaseAreRead) {
 
 TEST_F(Example, ACheckerStopOnTheScreenIsToldWithItsTask) {
   // The real checker stops on an unreadable test input before it writes its
-  // grade file; VASAR graded as in the example.
+  // grade file; the other tasks graded as in the example.
   fs::copy(kSource / "examples/contestants/anna", root() / "stopped", fs::copy_options::recursive);
-  fs::copy(kSource / "examples/expected/anna/VASAR.grd", root() / "stopped");
+  for (const char* task : {"VASAR", "GYOK", "SZINEZ"})
+    fs::copy(kSource / "examples/expected/anna" / (std::string(task) + ".grd"), root() / "stopped");
   blackbox::WriteFile(root() / "contest/POLC.be1", "10 x\r\n");
   blackbox::Install(CHECKER_PROGRAM, root() / "contest/POLC");
   fs::create_directories(root() / "screens");
@@ -716,7 +739,9 @@ TEST_F(Example, ACheckerStopOnTheScreenIsToldWithItsTask) {
       Standings(root(), {"--screens", "screens", "--text", "s.txt", "contest", "anna", "stopped"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   std::string text = Read(root() / "s.txt");
-  EXPECT_NE(text.find("   -  stopped     missing     30      -   66\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   -  stopped     missing     30    10      12      -   88\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("  stopped: POLC.GRD cannot be opened (error 2: file not found); the "
                       "screen shows its checker stopped with Runtime error 106 at 0031:0001 "
                       "(invalid number, while "),
@@ -876,7 +901,7 @@ TEST_F(Example, WhyARunLeftNoOutputAndItsStandardErrorAreShown) {
     EXPECT_NE(detail.find(std::string("feri,POLC,graded") + row), std::string::npos) << row;
   }
   const std::string html = Read(root() / "s.html");
-  const std::string feri = html.substr(html.find("<h2>3. feri"));
+  const std::string feri = html.substr(html.find("<h2>5. feri"));
   EXPECT_NE(feri.find("<span class=\"msg\" title=\"HIBA: Nincs output állomány\">RE: exit "
                       "code 127</span>"),
             std::string::npos);
@@ -887,8 +912,8 @@ TEST_F(Example, WhyARunLeftNoOutputAndItsStandardErrorAreShown) {
       << feri.substr(0, 4000);
   if (HavePython("jsonschema")) {
     Result v = Python(root(), "validate_json.py",
-                      {kSchema.string(), "s.json", "contestants.2.tasks.0.tests.*.run_reason",
-                       "contestants.2.tasks.0.tests.4.stderr"});
+                      {kSchema.string(), "s.json", "contestants.4.tasks.0.tests.*.run_reason",
+                       "contestants.4.tasks.0.tests.4.stderr"});
     EXPECT_EQ(v.exitCode, 0) << v.out;
     EXPECT_EQ(v.out,
               "null\tnull\tnull\tnull\t\"RE: exit code 127\"\tnull\tnull\tnull\tnull\tnull\t\"no "
@@ -949,7 +974,7 @@ TEST_F(Example, ThePageNamesTheContestByItsTitleInOneLanguage) {
 TEST_F(Example, AMessageUnderAMetCriterionIsTheTestCasesNote) {
   ASSERT_EQ(Standings(root(), With({"--html", "s.html"}, Args())).exitCode, 0);
   std::string html = Read(root() / "s.html");
-  std::size_t cecil = html.find("<h2>5. cecil");
+  std::size_t cecil = html.find("<h2>3. cecil");
   ASSERT_NE(cecil, std::string::npos);
   std::string grid = html.substr(cecil, html.find("</table>", cecil) - cecil);
   const std::string met = "<td class=\"full\"><span class=\"sign\" title=\"teljes\">\u2713</span>";

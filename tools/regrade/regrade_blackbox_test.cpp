@@ -44,7 +44,8 @@ Result Regrade(std::vector<std::string> args, const Options& o = {}) {
 }
 
 // The example as an archive, built from the example's own files so that it
-// follows them when the example is recorded anew.
+// follows them when the example is recorded anew; its contest directory
+// holds the jury's program its settings name, as where it was graded.
 struct Archive {
   blackbox::TempDir dir;
   fs::path contest = dir / "contest";
@@ -54,6 +55,7 @@ struct Archive {
 
   Archive() {
     fs::copy(EXAMPLES_DIR "/contest", contest, fs::copy_options::recursive);
+    fs::copy(EXAMPLE_JURY_DIR, contest);
     fs::create_directory(entries);
     fs::create_directory(screens);
     for (const auto& e : fs::directory_iterator(EXAMPLES_DIR "/contestants")) {
@@ -332,7 +334,9 @@ TEST(Regrade, InterruptLeavesNoCopy) {
     fs::create_directory(tmp);
     std::vector<std::string> options{"-j", "2", "--checker", slow.string()};
     if (keep) options.insert(options.end(), {"--keep", (t / "kept").string()});
-    Result r = Regrade(a.Args(options), {.tmpdir = tmp.string(), .interruptAfterMs = 800});
+    // Late enough that the copy is made and grading runs on a loaded machine
+    // (the slow checker never ends by itself).
+    Result r = Regrade(a.Args(options), {.tmpdir = tmp.string(), .interruptAfterMs = 2000});
     EXPECT_EQ(r.exitCode, 130) << r.out;
     // Whatever it started had time to write once more if it were running.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

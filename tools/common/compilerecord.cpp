@@ -104,7 +104,10 @@ std::optional<CompileRecord> ParseCompileRecord(std::string_view text, std::stri
   CompileRecord r;
   bool hasStatus = false;
   using Kind = JsonValue::Kind;
-  for (const auto& [key, v] : *obj) {
+  // Named, not bound: clang before 16 lets no lambda capture a binding.
+  for (const auto& field : *obj) {
+    const std::string& key = field.first;
+    const JsonValue& v = field.second;
     auto wrong = [&] {
       error = "\"" + key + "\" has a value of the wrong kind";
       return std::nullopt;

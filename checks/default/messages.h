@@ -12,8 +12,8 @@
 
 namespace defaultcheck {
 
-inline constexpr std::string_view kCorrect = "HELYES";
-inline constexpr std::string_view kWrong = "HIBA: ";
+inline constexpr std::string_view kCorrect = harness::kCorrectMessage;
+inline constexpr std::string_view kWrong = harness::kFaultPrefix;
 // "3. sor 2. szó": the line of the contestant's output and the token's place in it.
 inline constexpr std::string_view kLineWord = ". sor";
 inline constexpr std::string_view kBetween = " ";

@@ -17,6 +17,8 @@
 # adds to the direct run. Needs root (the runner's box users and control
 # groups) and bubblewrap.
 set -euo pipefail
+# shellcheck source=bench-contest.sh
+. "$(dirname "$0")/bench-contest.sh"
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 gap_ms=${2:-200}
@@ -39,14 +41,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 contest=$work/contest
-mkdir -p "$contest"
-{
-  printf '1\r\nBENCH\r\n1\r\n%d\r\n1\r\n' "$tests"
-  for ((t = 1; t <= tests; t++)); do printf '1 '; done
-  printf '\r\n'
-} >"$contest/verseny.dat"
-suffixes=123456789a
-for ((t = 0; t < tests; t++)); do printf '1 1\r\n1 1 1\r\n' >"$contest/BENCH.be${suffixes:t:1}"; done
+make_bench_contest "$work" "$tests"
 
 # A program that computes until its own CPU clock shows 0.2 s.
 cat >"$work/spin.c" <<'EOF'

@@ -9,6 +9,8 @@
 # scripts (the example's contestants are Perl scripts). Prints the median and
 # the fastest round per test case, in milliseconds.
 set -euo pipefail
+# shellcheck source=bench-contest.sh
+. "$(dirname "$0")/bench-contest.sh"
 cd "$(dirname "$0")/.."
 rounds=${1:-20}
 runner=$(realpath "${2:-build/tools/runner}")
@@ -18,14 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 contest=$work/contest
-mkdir -p "$contest"
-{
-  printf '1\r\nBENCH\r\n1\r\n%d\r\n1\r\n' "$tests"
-  for ((t = 1; t <= tests; t++)); do printf '1 '; done
-  printf '\r\n'
-} >"$contest/verseny.dat"
-suffixes=123456789abcdef
-for ((t = 0; t < tests; t++)); do printf '1 1\r\n1 1 1\r\n' >"$contest/BENCH.be${suffixes:t:1}"; done
+make_bench_contest "$work" "$tests"
 
 programs=(binary sh perl)
 for p in "${programs[@]}"; do

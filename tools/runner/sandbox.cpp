@@ -124,6 +124,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -135,6 +136,8 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "common/atomicfile.h"
 #include "common/runrecord.h"
@@ -160,7 +163,8 @@ constexpr int kGoFd = 6;
 constexpr int kStartErrorFd = 7;
 constexpr int kPasswdFd = 8;  // the box's /etc/passwd and /etc/group
 constexpr int kGroupFd = 9;
-constexpr int kResultFd = 10;  // a command's result, when there is one
+constexpr int kInfoFd = 10;    // bwrap's word of boxinit's pid on the host
+constexpr int kResultFd = 11;  // a command's result, when there is one
 
 int64_t NowNanos() {
   timespec ts{};
@@ -252,12 +256,14 @@ void SetLimit(int resource, int64_t soft, int64_t hard) {
 }
 
 struct ChildFds {
-  int input, output, bwrapErr, report, program, init, go, startError, passwd, group;
+  int input, output, bwrapErr, report, program, init, go, startError, passwd, group, info;
   int result;  // -1: none
+  int launch;  // the runner's word to start bwrap: a byte, or its end to give up
 };
 
 // The child's side: enters the control group, sets the limits, drops to the
-// box user and starts bwrap. Never returns; reports a failed step through
+// box user, waits for the byte on `launch` and starts bwrap (the end of
+// `launch` instead: it ends). Never returns; reports a failed step through
 // the start-error pipe as "step errno".
 [[noreturn]] void StartBox(const BoxSetup& s, const BoxCgroup& group, bool bornInV2,
                            const ChildFds& f, const std::vector<std::string>& args) {
@@ -272,13 +278,15 @@ struct ChildFds {
   if (!group.EnterSelf(ignoredError, !bornInV2)) fail(1);
   // Every descriptor first above the ones it is moved to, then into place.
   const int from[] = {f.input, f.output,     f.bwrapErr, f.report, f.program, f.init,
-                      f.go,    f.startError, f.passwd,   f.group,  f.result};
+                      f.go,    f.startError, f.passwd,   f.group,  f.info,    f.result};
   const int kCount = f.result >= 0 ? kResultFd + 1 : kResultFd;
   int high[kResultFd + 1];
   for (int i = 0; i < kCount; ++i) {
     high[i] = fcntl(from[i], F_DUPFD_CLOEXEC, 100);
     if (high[i] < 0) fail(2);
   }
+  const int launchHigh = fcntl(f.launch, F_DUPFD_CLOEXEC, 100);
+  if (launchHigh < 0) fail(2);
   errorFd = high[kStartErrorFd];
   for (int i = 0; i < kStartErrorFd; ++i)
     if (dup2(high[i], i) < 0) fail(2);
@@ -286,7 +294,9 @@ struct ChildFds {
   errorFd = kStartErrorFd;
   for (int i = kStartErrorFd + 1; i < kCount; ++i)
     if (dup2(high[i], i) < 0) fail(2);
-  syscall(SYS_close_range, kCount, ~0U, 0);
+  const int launchFd = kCount;
+  if (dup3(launchHigh, launchFd, O_CLOEXEC) < 0) fail(2);
+  syscall(SYS_close_range, launchFd + 1, ~0U, 0);
   const BoxLimits& l = s.limits;
   SetLimit(RLIMIT_CORE, 0, 0);
   SetLimit(RLIMIT_NOFILE, l.openFiles, l.openFiles);
@@ -320,6 +330,14 @@ struct ChildFds {
   // let one test case leave keys for the next. A kernel without keys has
   // none to give.
   if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS) fail(5);
+  // Everything is ready: the box starts on the runner's word.
+  char word = 0;
+  ssize_t got;
+  do {
+    got = read(launchFd, &word, 1);
+  } while (got < 0 && errno == EINTR);
+  if (got != 1) _exit(0);
+  close(launchFd);
   std::vector<char*> argv;
   std::vector<std::string> owned = args;
   argv.push_back(const_cast<char*>(s.bwrap.c_str()));
@@ -422,6 +440,23 @@ void ParseReport(const std::string& text, InitReport& r) {
   }
 }
 
+// The "child-pid" of what bwrap wrote on its info descriptor, a JSON object
+// of its own: the first number after the key.
+std::optional<pid_t> ChildPid(const std::string& info) {
+  const std::string key = "\"child-pid\"";
+  std::size_t at = info.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  at = info.find_first_of("0123456789", at + key.size());
+  if (at == std::string::npos) return std::nullopt;
+  long long pid = 0;
+  for (; at < info.size() && info[at] >= '0' && info[at] <= '9'; ++at) {
+    pid = pid * 10 + (info[at] - '0');
+    if (pid > INT_MAX) return std::nullopt;
+  }
+  if (pid <= 1) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
   for (char& c : s)
@@ -467,6 +502,9 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   auto add = [&a](std::initializer_list<std::string> words) { a.insert(a.end(), words); };
   add({"--unshare-all", "--unshare-user", "--disable-userns", "--die-with-parent"});
   add({"--new-session", "--as-pid-1", "--hostname", "box", "--clearenv"});
+  // boxinit's pid on the host: the runner reaps it by that pid when bwrap
+  // has gone before it, and nothing else of its children.
+  add({"--info-fd", std::to_string(kInfoFd)});
   add({"--setenv", "PATH", "/usr/local/bin:/usr/bin:/bin"});
   add({"--setenv", "HOME", "/box", "--setenv", "LANG", "C"});
   add({"--ro-bind", "/usr", "/usr"});
@@ -515,28 +553,31 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   return a;
 }
 
-namespace {
-
-// One run of a box, in the three steps RunInBox takes: SetUp makes the
-// control group and the descriptors and starts bwrap; Watch follows the box
-// until the program has ended or a limit is reached, then ends every process
-// of the box; Account reads what the box used, removes its control group
-// and tells how the run ended. A step that fails leaves the outcome
+// One run of a box, in the steps RunInBox takes: Prepare makes the control
+// group and the descriptors and starts the box's first process, which
+// enters the group and waits; Launch lets it start bwrap; Watch follows the
+// box until the program has ended or a limit is reached, then ends every
+// process of the box; Account reads what the box used, removes its control
+// group and tells how the run ended. A step that fails leaves the outcome
 // kBoxFailed with startError set.
 class BoxRun {
  public:
-  BoxRun(const BoxSetup& s, int outputFd, int resultFd = -1)
-      : s_(s), outputFd_(outputFd), resultFd_(resultFd) {
+  explicit BoxRun(const BoxSetup& s, int resultFd = -1) : s_(s), resultFd_(resultFd) {
     outcome_.ending = RunEnding::kBoxFailed;
   }
-  ~BoxRun() { CloseAll(); }
+  ~BoxRun();
   BoxRun(const BoxRun&) = delete;
   BoxRun& operator=(const BoxRun&) = delete;
 
-  // False when no box was started: outcome() then says why.
-  bool SetUp(int inputFd);
-  void Watch();
+  // Prepare makes the control group and the descriptors and starts the
+  // box's first process, which enters the group and waits; Launch lets it
+  // start bwrap. False when no box was started: outcome() then says why.
+  bool Prepare(int inputFd);
+  bool Launch(int outputFd);
+  // `whileRunning` is called once, as soon as the program has been started.
+  void Watch(const std::function<void()>& whileRunning = {});
   void Account();
+  bool prepared() const { return pid_ > 0; }
   const RunOutcome& outcome() const { return outcome_; }
   CommandResult commandResult() const { return {init_.resultBytes, init_.resultError, outputCut_}; }
 
@@ -553,6 +594,8 @@ class BoxRun {
     int start[2] = {-1, -1};   // StartBox's failed step
     int go[2] = {-1, -1};      // the byte that lets boxinit start the program
     int out[2] = {-1, -1};     // the program's standard output
+    int info[2] = {-1, -1};    // bwrap's information
+    int launch[2] = {-1, -1};  // the byte that lets the first process start bwrap
   };
 
   bool Fail(const std::string& why) {
@@ -561,9 +604,10 @@ class BoxRun {
     return false;
   }
   void CloseAll() {
-    for (int* fd : {&f_.input, &f_.program, &f_.init, &f_.passwd, &f_.group, &f_.err[0], &f_.err[1],
-                    &f_.report[0], &f_.report[1], &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1],
-                    &f_.out[0], &f_.out[1]}) {
+    for (int* fd :
+         {&f_.input, &f_.program, &f_.init, &f_.passwd, &f_.group, &f_.err[0], &f_.err[1],
+          &f_.report[0], &f_.report[1], &f_.start[0], &f_.start[1], &f_.go[0], &f_.go[1],
+          &f_.out[0], &f_.out[1], &f_.info[0], &f_.info[1], &f_.launch[0], &f_.launch[1]}) {
       if (*fd >= 0) close(*fd);
       *fd = -1;
     }
@@ -577,6 +621,7 @@ class BoxRun {
       got = wait4(which, &st, flags, &ru);
     } while (got < 0 && errno == EINTR);
     if (got > 0) {
+      if (got == pid_) pidReaped_ = true;
       cpuByWait_ += RusageNanos(ru);
       peakByWait_ = std::max<int64_t>(peakByWait_, int64_t{ru.ru_maxrss} * 1024);
       if (status) *status = st;
@@ -604,14 +649,18 @@ class BoxRun {
   void DrainOutput();
   void EndBox();
 
-  const BoxSetup& s_;
-  const int outputFd_;
+  // A copy: the next test case's box is made ready while this one runs.
+  const BoxSetup s_;
+  int outputFd_ = -1;
   const int resultFd_;  // a command's result; -1 for a program
   bool outputCut_ = false;
   RunOutcome outcome_;
   BoxCgroup group_;
   Fds f_;
   pid_t pid_ = -1;  // bwrap
+  bool pidReaped_ = false;
+  bool launched_ = false;
+  std::string infoText_;  // what bwrap said on the info descriptor
   int64_t start_ = 0;
   int64_t end_ = 0;
   int64_t cpuByWait_ = 0;
@@ -634,7 +683,13 @@ class BoxRun {
   bool emptied_ = false;
 };
 
-bool BoxRun::SetUp(int inputFd) {
+BoxRun::~BoxRun() {
+  // Prepared and never launched: the end of the launch pipe ends it.
+  CloseAll();
+  if (pid_ > 0 && !pidReaped_) Reap(pid_, 0, nullptr);
+}
+
+bool BoxRun::Prepare(int inputFd) {
   std::string error;
   CgroupLimits cl;
   cl.memoryBytes = s_.limits.memoryBytes;
@@ -664,7 +719,8 @@ bool BoxRun::SetUp(int inputFd) {
     return Fail(s_.program + " is not a regular file");
   if (pipe2(f_.err, O_CLOEXEC) != 0 || pipe2(f_.report, O_CLOEXEC) != 0 ||
       pipe2(f_.start, O_CLOEXEC) != 0 || pipe2(f_.go, O_CLOEXEC) != 0 ||
-      pipe2(f_.out, O_CLOEXEC) != 0)
+      pipe2(f_.out, O_CLOEXEC) != 0 || pipe2(f_.info, O_CLOEXEC | O_NONBLOCK) != 0 ||
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, f_.launch) != 0)
     return Fail(std::string("cannot set up the run: ") + std::strerror(errno));
   // Room for a burst of output while the watch sleeps; the default will do
   // where the machine allows less.
@@ -679,7 +735,6 @@ bool BoxRun::SetUp(int inputFd) {
       }
   }
 
-  start_ = NowNanos();
   const int v2 = group_.OpenV2();
   bool bornInV2 = false;
   pid_ = ForkInto(v2, bornInV2);
@@ -690,13 +745,29 @@ bool BoxRun::SetUp(int inputFd) {
   if (pid_ == 0)
     StartBox(s_, group_, bornInV2,
              {f_.input, f_.out[1], f_.err[1], f_.report[1], f_.program, f_.init, f_.go[0],
-              f_.start[1], f_.passwd, f_.group, resultFd_},
+              f_.start[1], f_.passwd, f_.group, f_.info[1], resultFd_, f_.launch[0]},
              args);
   if (v2 >= 0) close(v2);
-  for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1]}) {
+  for (int* fd : {&f_.err[1], &f_.report[1], &f_.start[1], &f_.go[0], &f_.out[1], &f_.info[1],
+                  &f_.launch[0]}) {
     close(*fd);
     *fd = -1;
   }
+  return true;
+}
+
+bool BoxRun::Launch(int outputFd) {
+  outputFd_ = outputFd;
+  start_ = NowNanos();
+  launched_ = true;
+  // A socket, so that a first process that has already failed costs no SIGPIPE.
+  const char word = 'l';
+  ssize_t sent;
+  do {
+    sent = send(f_.launch[1], &word, 1, MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  close(f_.launch[1]);
+  f_.launch[1] = -1;
   // The start pipe closes at bwrap's exec, or brings the step that failed.
   int report[2] = {0, 0};
   ssize_t got = 0;
@@ -710,7 +781,8 @@ bool BoxRun::SetUp(int inputFd) {
   return true;
 }
 
-void BoxRun::Watch() {
+void BoxRun::Watch(const std::function<void()>& whileRunning) {
+  bool called = false;
   for (int fd : {f_.err[0], f_.report[0], f_.out[0]})
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   for (;;) {
@@ -726,6 +798,10 @@ void BoxRun::Watch() {
       const char go = 'g';
       if (write(f_.go[1], &go, 1) != 1) break;
       goSent_ = true;
+    }
+    if (goSent_ && !called) {
+      called = true;
+      if (whileRunning) whileRunning();
     }
     if (Reap(pid_, WNOHANG, &bwrapStatus_) == pid_) {
       end_ = NowNanos();
@@ -770,15 +846,20 @@ void BoxRun::EndBox() {
   }
   emptied_ = group_.WaitEmpty();
   // boxinit, left without its parent, comes to this process (a subreaper)
-  // and is reaped here with the CPU time it collected from the program.
-  const int64_t reapUntil = NowNanos() + 2'000'000'000;
-  for (;;) {
-    const pid_t r = Reap(-1, WNOHANG, nullptr);
-    if (r < 0) break;  // no child left
-    if (r == 0) {
+  // and is reaped here with the CPU time it collected from the program; by
+  // its pid, since the next test case's box may be waiting beside it.
+  Drain(f_.info[0], infoText_, 4096);
+  if (const std::optional<pid_t> init = ChildPid(infoText_)) {
+    const int64_t reapUntil = NowNanos() + 2'000'000'000;
+    for (;;) {
+      const pid_t r = Reap(*init, WNOHANG, nullptr);
+      if (r != 0) break;  // reaped, or not this process's child (bwrap reaped it)
       if (NowNanos() > reapUntil) break;
       SleepMillis(1);
     }
+  }
+  // Anything else that came here and has ended.
+  while (Reap(-1, WNOHANG, nullptr) > 0) {
   }
   // Every writer has ended: what the pipes still hold is the rest.
   DrainOutput();
@@ -893,21 +974,28 @@ void BoxRun::Account() {
   }
 }
 
-}  // namespace
+ReadyBox::ReadyBox(const BoxSetup& s, int inputFd) : run_(std::make_unique<BoxRun>(s)) {
+  run_->Prepare(inputFd);
+}
+
+ReadyBox::~ReadyBox() = default;
+
+RunOutcome ReadyBox::Run(int outputFd, const std::function<void()>& whileRunning) {
+  if (run_->prepared() && run_->Launch(outputFd)) {
+    run_->Watch(whileRunning);
+    run_->Account();
+  }
+  return run_->outcome();
+}
 
 RunOutcome RunInBox(const BoxSetup& s, int inputFd, int outputFd) {
-  BoxRun run(s, outputFd);
-  if (run.SetUp(inputFd)) {
-    run.Watch();
-    run.Account();
-  }
-  return run.outcome();
+  return ReadyBox(s, inputFd).Run(outputFd);
 }
 
 RunOutcome RunCommandInBox(const BoxSetup& s, int inputFd, int outputFd, int resultFd,
                            CommandResult& result) {
-  BoxRun run(s, outputFd, resultFd);
-  if (run.SetUp(inputFd)) {
+  BoxRun run(s, resultFd);
+  if (run.Prepare(inputFd) && run.Launch(outputFd)) {
     run.Watch();
     run.Account();
   }

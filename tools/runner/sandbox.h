@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +88,28 @@ struct BoxSetup {
 // process of the box has ended. kBoxFailed means the box could not be set up
 // or watched: the runner's failure, not the program's.
 RunOutcome RunInBox(const BoxSetup& setup, int inputFd, int outputFd);
+
+class BoxRun;
+
+// A box made ready ahead of its run: its control groups made, its
+// descriptors open and its first process already in the groups, waiting.
+// Entering a fresh v1 group makes a process wait for the kernel (a grace
+// period, 10 to 30 ms once test cases are apart); a box made ready while
+// the test case before it runs does its waiting off the run's path. One
+// never run ends its process and removes its groups.
+class ReadyBox {
+ public:
+  ReadyBox(const BoxSetup& setup, int inputFd);
+  ~ReadyBox();
+  ReadyBox(const ReadyBox&) = delete;
+  ReadyBox& operator=(const ReadyBox&) = delete;
+  // RunInBox's run, once; `whileRunning` is called as soon as the program
+  // has been started (to make the next box ready, say).
+  RunOutcome Run(int outputFd, const std::function<void()>& whileRunning = {});
+
+ private:
+  std::unique_ptr<BoxRun> run_;
+};
 
 // What a command's run (BoxSetup::command) gave besides the outcome.
 struct CommandResult {

@@ -102,6 +102,7 @@ struct Box {
   TempDir tmp;
   fs::path contest = tmp / "contest";
   fs::path contestant = tmp / "contestant";
+  fs::path runner = kRunner;
   Box() {
     fs::create_directories(contest);
     fs::create_directories(contestant);
@@ -126,8 +127,8 @@ struct Box {
     for (const char* a : {"contest", "PELDA", "contestant"}) options.emplace_back(a);
     extra.cwd = tmp.path();
     extra.args = options;
-    if (!withErrors) return blackbox::Run(kRunner, extra);
-    extra.args = {"-c", "exec \"$0\" \"$@\" 2>&1", kRunner.string()};
+    if (!withErrors) return blackbox::Run(runner, extra);
+    extra.args = {"-c", "exec \"$0\" \"$@\" 2>&1", runner.string()};
     extra.args.insert(extra.args.end(), options.begin(), options.end());
     return blackbox::Run("/bin/sh", extra);
   }
@@ -724,6 +725,11 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
   Box b;
   const std::string name = UniqueName("interrupted");
   b.Orders({"children 5 " + name + " detach", "sleep 20000", "exit 0"});
+  // Under a name of its own, so that a process forked from it (the next
+  // test case's box, made ready while this one runs) can be told by name.
+  const std::string runnerName = UniqueName("rnr");
+  fs::create_symlink(kRunner, b.tmp / runnerName);
+  b.runner = b.tmp / runnerName;
   for (const char* st : {"PELDA.st1", "PELDA.st2", "PELDA.st3"})
     WriteFile(b.contestant / st, std::string(8, '\0'));  // an earlier run's
   blackbox::RunResult r = b.Run({"--wall-ms=30000"}, {.interruptAfterMs = 3000});
@@ -743,6 +749,7 @@ TEST(Sandbox, AnInterruptEndsTheBoxAndRecordsNoTimeFile) {
   EXPECT_FALSE(fs::exists(b.contestant / st)) << st;
   EXPECT_FALSE(fs::exists(b.contestant / "PELDA.ki3"));
   EXPECT_EQ(ProcessesNamed(name), 0);
+  EXPECT_EQ(ProcessesNamed(runnerName), 0);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -331,6 +333,19 @@ struct RunPlan {
   std::optional<tools::BoxSetup> box;  // none: --no-sandbox
 };
 
+// Test case t's box: the plan's, in control groups of its own.
+tools::BoxSetup BoxOfTest(const RunPlan& plan, int32_t t) {
+  tools::BoxSetup box = *plan.box;
+  box.groupName += "-" + std::to_string(t);
+  return box;
+}
+
+// The next test case's box, made ready while the one before it runs.
+struct BoxAhead {
+  std::unique_ptr<tools::ReadyBox> box;
+  int32_t test = 0;  // the test case it is for; 0: none
+};
+
 // The raw output, converted and cut at the limit, into `out`. False on a
 // read or write error (`error` set); `stored` and `cut` say what was kept.
 bool StoreOutput(int raw, int out, const Options& o, int64_t& stored, bool& cut,
@@ -395,7 +410,8 @@ void ReadBackStderr(int fd, tools::RunOutcome& r) {
   r.stderrText.resize(got);
 }
 
-tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, int outFd) {
+tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int32_t t, int inputFd, int outFd,
+                          BoxAhead& ahead, const std::function<void()>& readyNext) {
   if (!plan.box) {
     tools::RunLimits limits{plan.killAfterNanos, o.maxOutput, o.raw};
     const int errorFd = tools::PrivateFile();
@@ -418,7 +434,10 @@ tools::RunOutcome RunOnce(const Options& o, const RunPlan& plan, int inputFd, in
     r.startError = std::string("cannot make a file for the output: ") + std::strerror(errno);
     return r;
   }
-  r = tools::RunInBox(*plan.box, inputFd, raw);
+  std::unique_ptr<tools::ReadyBox> box = ahead.test == t ? std::move(ahead.box) : nullptr;
+  ahead = BoxAhead{};
+  if (!box) box = std::make_unique<tools::ReadyBox>(BoxOfTest(plan, t), inputFd);
+  r = box->Run(raw, readyNext);
   if (r.ending != RunEnding::kBoxFailed && r.ending != RunEnding::kInterrupted) {
     bool cut = false;
     if (!StoreOutput(raw, outFd, o, r.storedBytes, cut, r.storeError)) {
@@ -440,10 +459,12 @@ bool LeavesOutput(const Options& o, const tools::RunRecordLine& line) {
   return line.status == RunStatus::kOk && (line.outputBytes > 0 || o.emptyAnswer);
 }
 
-// Runs one test case and records it, its standard error into `stderrLine`.
-// False when it could not be recorded.
+// Runs one test case and records it, its standard error into `stderrLine`;
+// `readyNext` is called while its program runs. False when it could not be
+// recorded.
 bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
-                  tools::RunRecordLine& line, tools::StderrLine& stderrLine) {
+                  tools::RunRecordLine& line, tools::StderrLine& stderrLine, BoxAhead& ahead,
+                  const std::function<void()>& readyNext) {
   const int inputFd = open(files.input.c_str(), O_RDONLY | O_CLOEXEC);
   if (inputFd < 0) {
     line.message = "not run: cannot open " + files.input + ": " + std::strerror(errno);
@@ -456,7 +477,7 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
     close(inputFd);
     return false;
   }
-  const tools::RunOutcome r = RunOnce(o, plan, inputFd, out.fd);
+  const tools::RunOutcome r = RunOnce(o, plan, line.test, inputFd, out.fd, ahead, readyNext);
   close(inputFd);
   stderrLine.bytes = r.stderrBytes;
   stderrLine.text = r.stderrText;
@@ -682,14 +703,26 @@ int main(int argc, char** argv) {
   std::string record;
   std::string stderrRecord;
   bool allRecorded = true;
+  auto inputOf = [&](int32_t t) {
+    return o.contestDir + "/" + entry->name + ".be" + tools::TestSuffix(t);
+  };
+  BoxAhead ahead;
   for (int32_t t = 1; t <= entry->testCount; ++t) {
     if (!o.stamp.empty()) RunStamp(o.stamp, t);
     const char suffix = tools::TestSuffix(t);
-    const TestFiles files{o.contestDir + "/" + entry->name + ".be" + suffix,
-                          o.contestantDir + "/" + entry->name + ".ki" + suffix,
+    const TestFiles files{inputOf(t), o.contestantDir + "/" + entry->name + ".ki" + suffix,
                           o.contestantDir + "/" + entry->name + ".st" + suffix,
                           entry->name + " test " + std::to_string(t) + ": "};
-    if (plan.box) plan.box->groupName += "-" + std::to_string(t);
+    std::function<void()> readyNext;
+    if (plan.box && t < entry->testCount) {
+      readyNext = [&, next = t + 1] {
+        const int fd = open(inputOf(next).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;  // its own run says why
+        ahead.box = std::make_unique<tools::ReadyBox>(BoxOfTest(plan, next), fd);
+        ahead.test = next;
+        close(fd);
+      };
+    }
     tools::RunRecordLine line;
     line.test = t;
     line.suffix = suffix;
@@ -700,8 +733,7 @@ int main(int argc, char** argv) {
     line.outputLimitBytes = o.maxOutput;
     tools::StderrLine stderrLine;
     stderrLine.test = t;
-    const bool recorded = RunAndRecord(o, plan, files, line, stderrLine);
-    if (plan.box) plan.box->groupName.resize(plan.box->groupName.rfind('-'));
+    const bool recorded = RunAndRecord(o, plan, files, line, stderrLine, ahead, readyNext);
     if (!recorded) {
       // A time file left by an earlier run must not be graded as this run's: with
       // none, the checker reports the test case instead of judging old output.

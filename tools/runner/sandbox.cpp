@@ -319,6 +319,15 @@ struct ChildFds {
     const int64_t tasks = s.userTasks + l.processes + kBoxOwnProcesses;
     SetLimit(RLIMIT_NPROC, tasks, tasks);
   }
+  // Ready: the box starts on the runner's word. Still as the caller, so
+  // that a box waiting here counts nothing against the box user's tasks.
+  char word = 0;
+  ssize_t got;
+  do {
+    got = read(launchFd, &word, 1);
+  } while (got < 0 && errno == EINTR);
+  if (got != 1) _exit(0);
+  close(launchFd);
   if (s.dropUser) {
     const gid_t gid = static_cast<gid_t>(s.uid);
     if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0) fail(3);
@@ -330,14 +339,6 @@ struct ChildFds {
   // let one test case leave keys for the next. A kernel without keys has
   // none to give.
   if (syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr) < 0 && errno != ENOSYS) fail(5);
-  // Everything is ready: the box starts on the runner's word.
-  char word = 0;
-  ssize_t got;
-  do {
-    got = read(launchFd, &word, 1);
-  } while (got < 0 && errno == EINTR);
-  if (got != 1) _exit(0);
-  close(launchFd);
   std::vector<char*> argv;
   std::vector<std::string> owned = args;
   argv.push_back(const_cast<char*>(s.bwrap.c_str()));

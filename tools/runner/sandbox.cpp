@@ -1,9 +1,15 @@
 // How the box works (theory of operation)
 //
 // RunInBox makes a fresh box for each test case and takes it down again:
-// SetUp makes the control group and the descriptors and starts bwrap, Watch
-// follows the box until the program ends or a limit is hit and then ends
-// every process of it, Account reads what was used and says how it ended.
+// Prepare makes the control group and the descriptors and forks the box's
+// first process, which enters the group, sets its limits and waits; Launch
+// gives it the word to start bwrap; Watch follows the box until the program
+// ends or a limit is hit and then ends every process of it; Account reads
+// what was used and says how it ended. A ReadyBox is a box prepared ahead:
+// the runner prepares test case t + 1's as soon as test case t's program has
+// started, so that the kernel's wait on entering fresh v1 groups (below)
+// passes while that program runs. One that is never launched (the runner
+// interrupted) ends its waiting process and removes its groups.
 //
 // Who runs. As root, the runner takes one box number N for its whole run
 // (BoxLease): the lowest N < boxes (BoxConfig, boxconfig.h: the machine's
@@ -11,8 +17,9 @@
 // no passwd and no group entry and whose lock_dir/box-N.lock (made 0600, never
 // through a symlink; one it cannot open is an error) it can flock at once. The
 // lock lasts until the runner exits: runners sharing the lock directory never
-// share a box user. StartBox, in the forked child, drops to uid = gid =
-// first_uid + N, no supplementary groups, sets no_new_privs, joins a new
+// share a box user. StartBox, in the forked child, waits for the launch
+// word as the caller (a box waiting counts against no box user's tasks),
+// then drops to uid = gid = first_uid + N, no supplementary groups, sets no_new_privs, joins a new
 // anonymous session keyring (none of the caller's keys, nothing left for the
 // next test case; user keyrings are the box's user namespace's) and execs bwrap
 // with an empty environment: bwrap runs unprivileged (a setuid bwrap too, under
@@ -45,7 +52,9 @@
 // runner and then the program's standard error (the first 64 KiB kept, the
 // rest counted), 3 boxinit's report pipe, 4 and 5 the program and boxinit (copied
 // by bwrap into /prog), 6 the go pipe; 7, failed steps of StartBox, closes
-// at bwrap's exec; 8 and 9 the box's passwd and group (copied into /etc).
+// at bwrap's exec; 8 and 9 the box's passwd and group (copied into /etc);
+// 10 bwrap's --info-fd, whose "child-pid" names boxinit on the host; 11 a
+// command's result. The launch socket closes before bwrap starts.
 // boxinit closes everything above 2 for the program. boxinit says "ready", waits for the runner's
 // byte on 6 (the runner first reads the setup's CPU time, and what bwrap said), then starts the
 // program with 0, 1, 2 and nothing else. boxinit is not dumpable (the program, same uid, cannot
@@ -64,6 +73,8 @@
 // case, though entering a v1 one waits too: what a test case charged to it
 // (page cache, the kernel's directory entries) would stay charged against
 // the next, and memory.force_empty costs as much as the wait or far more.
+// The wait is the waiting box's (a ReadyBox), while the test case before
+// it runs; only a call's first test case waits on its path.
 // - CPU with a CPU counter (v2 cpu.stat, v1 cpuacct.usage): the counter less
 //   what it said at "ready", read at each turn of the watch (10 ms apart at
 //   most); past limit + grace the box is killed (TO). RLIMIT_CPU per
@@ -94,7 +105,9 @@
 // The end: the group is killed (cgroup.kill, else each member by pidfd),
 // then bwrap (SIGKILL), whose end ends boxinit (--die-with-parent) and, with
 // pid 1, the pid namespace; the runner, a subreaper, waits up to 2 s for the
-// group to empty, reaps what comes to it and removes the group.
+// group to empty, then for boxinit (by the pid bwrap gave: the next test
+// case's box may be waiting beside it), reaps what else has ended and
+// removes the group.
 //
 // NOT protected:
 // - bugs of the kernel, bwrap or the runner: there is no seccomp filter;

@@ -440,10 +440,11 @@ bool LeavesOutput(const Options& o, const tools::RunRecordLine& line) {
   return line.status == RunStatus::kOk && (line.outputBytes > 0 || o.emptyAnswer);
 }
 
-// Runs one test case and records it, its standard error into `stderrLine`.
-// False when it could not be recorded.
+// Runs one test case and records it, its standard error into `stderrLine`,
+// its files left to `durable`. False when it could not be recorded.
 bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
-                  tools::RunRecordLine& line, tools::StderrLine& stderrLine) {
+                  tools::RunRecordLine& line, tools::StderrLine& stderrLine,
+                  tools::PendingSync& durable) {
   const int inputFd = open(files.input.c_str(), O_RDONLY | O_CLOEXEC);
   if (inputFd < 0) {
     line.message = "not run: cannot open " + files.input + ": " + std::strerror(errno);
@@ -505,8 +506,8 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
       error = "cannot remove " + files.output + ": " + std::strerror(errno);
   }
   // The output first: a time file never stands beside an output of another run.
-  if (!error.empty() || (line.outputFile && !tools::CommitTemp(out, error)) ||
-      !tools::WriteFileAtomically(files.timeFile, bytes.data(), bytes.size(), error)) {
+  if (!error.empty() || (line.outputFile && !tools::CommitTemp(out, durable, error)) ||
+      !tools::WriteFileAtomically(files.timeFile, bytes.data(), bytes.size(), durable, error)) {
     line.status = RunStatus::kRunnerFailure;
     line.message = "not recorded: " + error;
     line.ticks.reset();
@@ -532,6 +533,15 @@ void RunStamp(const std::string& stamp, int32_t t) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     std::cerr << "runner: " << stamp << " - " << t << " failed\n";
+}
+
+// `code`, once all the call wrote is on disk; a call whose files may be
+// lost never says it recorded them.
+int MadeDurable(tools::PendingSync& durable, int code) {
+  std::string error;
+  if (durable.SyncAll(error)) return code;
+  std::cerr << "runner: " << error << "\n";
+  return code == tools::kRunnerRecorded ? kExitTestFailed : code;
 }
 
 std::string Progress(const tools::RunRecordLine& l) {
@@ -682,6 +692,8 @@ int main(int argc, char** argv) {
   std::string record;
   std::string stderrRecord;
   bool allRecorded = true;
+  // One fsync each would cost a journal commit per file and test case.
+  tools::PendingSync durable;
   for (int32_t t = 1; t <= entry->testCount; ++t) {
     if (!o.stamp.empty()) RunStamp(o.stamp, t);
     const char suffix = tools::TestSuffix(t);
@@ -700,7 +712,7 @@ int main(int argc, char** argv) {
     line.outputLimitBytes = o.maxOutput;
     tools::StderrLine stderrLine;
     stderrLine.test = t;
-    const bool recorded = RunAndRecord(o, plan, files, line, stderrLine);
+    const bool recorded = RunAndRecord(o, plan, files, line, stderrLine, durable);
     if (plan.box) plan.box->groupName.resize(plan.box->groupName.rfind('-'));
     if (!recorded) {
       // A time file left by an earlier run must not be graded as this run's: with
@@ -713,13 +725,14 @@ int main(int argc, char** argv) {
     record += tools::FormatRecordLine(line);
     stderrRecord += tools::FormatStderrLine(stderrLine);
     std::string error;
-    if (!tools::WriteFileAtomically(recordPath, record.data(), record.size(), error) ||
-        !tools::WriteFileAtomically(stderrPath, stderrRecord.data(), stderrRecord.size(), error)) {
+    if (!tools::WriteFileAtomically(recordPath, record.data(), record.size(), durable, error) ||
+        !tools::WriteFileAtomically(stderrPath, stderrRecord.data(), stderrRecord.size(), durable,
+                                    error)) {
       std::cerr << "runner: " << error << "\n";
       allRecorded = false;
     }
-    if (tools::stopRequested) return kExitInterrupted;
+    if (tools::stopRequested) return MadeDurable(durable, kExitInterrupted);
   }
   std::cout.flush();
-  return allRecorded ? tools::kRunnerRecorded : kExitTestFailed;
+  return MadeDurable(durable, allRecorded ? tools::kRunnerRecorded : kExitTestFailed);
 }

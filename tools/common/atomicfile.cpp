@@ -23,12 +23,95 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// The directory part of `path` with its last slash, "" for none.
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Opens `path` read-only with `flags` and fsyncs it: empty, else why not.
+// A file must still be a regular one: nothing else holds what was written.
+std::string SyncByName(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info;
+  std::string why;
+  if (fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if ((flags & O_DIRECTORY) == 0 && !S_ISREG(info.st_mode)) {
+    why = "no longer a regular file";
+  } else if (fsync(fd) != 0) {
+    why = std::strerror(errno);
+  }
+  close(fd);
+  return why;
+}
+
+// Without `later` the file is on disk before its rename; with it, `later`
+// makes it so.
+bool Commit(TempFile& t, mode_t mode, PendingSync* later, std::string& error) {
+  if (t.inPlace) {
+    const int fd = t.fd;
+    t.fd = -1;
+    if (close(fd) == 0) return true;
+    error = "cannot close " + t.final + ": " + std::strerror(errno);
+    return false;
+  }
+  const mode_t rights = mode & ~CurrentUmask();
+  const char* step = nullptr;
+  if (fchmod(t.fd, rights) != 0) {
+    step = "set the rights of";
+  } else if (later == nullptr && fsync(t.fd) != 0) {
+    step = "write out";
+  }
+  if (step == nullptr) {
+    const int fd = t.fd;
+    t.fd = -1;
+    if (close(fd) != 0) {
+      step = "close";
+    } else if (rename(t.path.c_str(), t.final.c_str()) != 0) {
+      step = "rename into place";
+    }
+  }
+  if (step == nullptr) {
+    t.path.clear();
+    if (later != nullptr) later->Add(t.final);
+    return true;
+  }
+  error = std::string("cannot ") + step + " " + t.final + ": " + std::strerror(errno);
+  DiscardTemp(t);
+  return false;
+}
+
 }  // namespace
 
+void PendingSync::Add(const std::string& final) {
+  files_.insert(final);
+  dirs_.insert(DirectoryPart(final));
+}
+
+bool PendingSync::SyncAll(std::string& error) {
+  std::string first;
+  auto sync = [&first](const std::string& what, const std::string& path, int flags) {
+    const std::string why = SyncByName(path, flags);
+    if (!why.empty() && first.empty()) first = "cannot write out " + what + ": " + why;
+  };
+  // Non-blocking, so that a pipe put in a file's place cannot hang the call.
+  for (const std::string& f : files_) sync(f, f, O_NOFOLLOW | O_NONBLOCK);
+  for (const std::string& d : dirs_) {
+    const std::string dir = d.empty() ? "." : d;
+    sync("the directory " + dir, dir, O_DIRECTORY);
+  }
+  files_.clear();
+  dirs_.clear();
+  if (first.empty()) return true;
+  error = first;
+  return false;
+}
+
 bool CreateTemp(const std::string& final, TempFile& t) {
-  const std::size_t slash = final.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : final.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? final : final.substr(slash + 1);
+  const std::string dir = DirectoryPart(final);
+  const std::string base = final.substr(dir.size());
   std::string pattern = dir + "." + base + ".XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return false;
@@ -51,39 +134,14 @@ bool CreateOutput(const std::string& final, TempFile& t) {
   return true;
 }
 
-bool CommitTemp(TempFile& t, std::string& error) { return CommitTemp(t, 0666, error); }
+bool CommitTemp(TempFile& t, std::string& error) { return Commit(t, 0666, nullptr, error); }
 
 bool CommitTemp(TempFile& t, mode_t mode, std::string& error) {
-  if (t.inPlace) {
-    const int fd = t.fd;
-    t.fd = -1;
-    if (close(fd) == 0) return true;
-    error = "cannot close " + t.final + ": " + std::strerror(errno);
-    return false;
-  }
-  const mode_t rights = mode & ~CurrentUmask();
-  const char* step = nullptr;
-  if (fchmod(t.fd, rights) != 0) {
-    step = "set the rights of";
-  } else if (fsync(t.fd) != 0) {
-    step = "write out";
-  }
-  if (step == nullptr) {
-    const int fd = t.fd;
-    t.fd = -1;
-    if (close(fd) != 0) {
-      step = "close";
-    } else if (rename(t.path.c_str(), t.final.c_str()) != 0) {
-      step = "rename into place";
-    }
-  }
-  if (step == nullptr) {
-    t.path.clear();
-    return true;
-  }
-  error = std::string("cannot ") + step + " " + t.final + ": " + std::strerror(errno);
-  DiscardTemp(t);
-  return false;
+  return Commit(t, mode, nullptr, error);
+}
+
+bool CommitTemp(TempFile& t, PendingSync& later, std::string& error) {
+  return Commit(t, 0666, &later, error);
 }
 
 void DiscardTemp(TempFile& t) {
@@ -95,7 +153,8 @@ void DiscardTemp(TempFile& t) {
 
 namespace {
 
-bool WriteWhole(TempFile& t, const void* data, std::size_t size, std::string& error) {
+bool WriteWhole(TempFile& t, const void* data, std::size_t size, PendingSync* later,
+                std::string& error) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = write(t.fd, p, size);
@@ -108,19 +167,29 @@ bool WriteWhole(TempFile& t, const void* data, std::size_t size, std::string& er
     p += n;
     size -= static_cast<std::size_t>(n);
   }
-  return CommitTemp(t, error);
+  return Commit(t, 0666, later, error);
+}
+
+bool WriteTemp(const std::string& final, const void* data, std::size_t size, PendingSync* later,
+               std::string& error) {
+  TempFile t;
+  if (!CreateTemp(final, t)) {
+    error = "cannot create a file beside " + final + ": " + std::strerror(errno);
+    return false;
+  }
+  return WriteWhole(t, data, size, later, error);
 }
 
 }  // namespace
 
 bool WriteFileAtomically(const std::string& final, const void* data, std::size_t size,
                          std::string& error) {
-  TempFile t;
-  if (!CreateTemp(final, t)) {
-    error = "cannot create a file beside " + final + ": " + std::strerror(errno);
-    return false;
-  }
-  return WriteWhole(t, data, size, error);
+  return WriteTemp(final, data, size, nullptr, error);
+}
+
+bool WriteFileAtomically(const std::string& final, const void* data, std::size_t size,
+                         PendingSync& later, std::string& error) {
+  return WriteTemp(final, data, size, &later, error);
 }
 
 bool WriteOutputFile(const std::string& final, const void* data, std::size_t size,
@@ -130,7 +199,7 @@ bool WriteOutputFile(const std::string& final, const void* data, std::size_t siz
     error = "cannot open " + final + " or create a file beside it: " + std::strerror(errno);
     return false;
   }
-  return WriteWhole(t, data, size, error);
+  return WriteWhole(t, data, size, nullptr, error);
 }
 
 }  // namespace tools

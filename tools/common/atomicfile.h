@@ -4,9 +4,31 @@
 
 #include <sys/types.h>
 
+#include <set>
 #include <string>
 
 namespace tools {
+
+// Files committed without their fsync, to be made durable at once: each
+// fsync costs a journal commit, and the first one commits every rename
+// made before it. Readers still never see a file half-written (the rename
+// does that); only a power loss before SyncAll can lose them. Not for use
+// from several threads at once.
+class PendingSync {
+ public:
+  // Remembers `final`, a file just renamed into place, and its directory.
+  void Add(const std::string& final);
+  // Fsyncs every remembered file, opened by name (a last component that is a
+  // link is not followed), then each of their directories once; forgets
+  // them all. A file that no longer stands, or is no regular file, is a
+  // failure: what was written is not there. False, with the first failure
+  // in `error`, when any step fails (the others are still made durable).
+  bool SyncAll(std::string& error);
+
+ private:
+  std::set<std::string> files_;
+  std::set<std::string> dirs_;
+};
 
 struct TempFile {
   std::string path;   // the temporary name; empty when written in place
@@ -31,6 +53,8 @@ bool CreateOutput(const std::string& final, TempFile& t);
 bool CommitTemp(TempFile& t, std::string& error);
 // The same with the rights `mode` (less the umask), 0755 for a program.
 bool CommitTemp(TempFile& t, mode_t mode, std::string& error);
+// The first without the fsync: the file is left to `later`.
+bool CommitTemp(TempFile& t, PendingSync& later, std::string& error);
 
 // Closes and removes the temporary.
 void DiscardTemp(TempFile& t);
@@ -38,6 +62,9 @@ void DiscardTemp(TempFile& t);
 // CreateTemp, one write, CommitTemp.
 bool WriteFileAtomically(const std::string& final, const void* data, std::size_t size,
                          std::string& error);
+// The same without the fsync: the file is left to `later`.
+bool WriteFileAtomically(const std::string& final, const void* data, std::size_t size,
+                         PendingSync& later, std::string& error);
 
 // CreateOutput, one write, CommitTemp.
 bool WriteOutputFile(const std::string& final, const void* data, std::size_t size,

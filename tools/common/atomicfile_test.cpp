@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -65,6 +70,108 @@ TEST(OutputFile, NoRegularFileIsWrittenAsItIs) {
   close(reader);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(std::distance(fs::directory_iterator(d.path), {}), 1);
+}
+
+mode_t Umask() {
+  const mode_t m = umask(0);
+  umask(m);
+  return m;
+}
+
+// Both ways of committing without the fsync leave the file whole under its
+// name, with the usual rights and no temporary, and it is on disk after.
+TEST(PendingSync, FilesCommittedLaterStandWholeWithTheUsualRights) {
+  Dir d;
+  const fs::path written = d.path / "written";
+  const fs::path committed = d.path / "committed";
+  std::ofstream(written) << "older and longer";
+  tools::PendingSync later;
+  std::string error;
+  ASSERT_TRUE(tools::WriteFileAtomically(written.string(), "new", 3, later, error)) << error;
+  tools::TempFile t;
+  ASSERT_TRUE(tools::CreateTemp(committed.string(), t));
+  ASSERT_EQ(write(t.fd, "bytes", 5), 5);
+  ASSERT_TRUE(tools::CommitTemp(t, later, error)) << error;
+  for (const fs::path& p : {written, committed}) {
+    struct stat info;
+    ASSERT_EQ(stat(p.c_str(), &info), 0) << p;
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~Umask()) << p;
+  }
+  EXPECT_EQ(Slurp(written), "new");
+  EXPECT_EQ(Slurp(committed), "bytes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path), {}), 2) << "no temporary left";
+  EXPECT_TRUE(later.SyncAll(error)) << error;
+}
+
+// Whatever stands in a committed file's place by the end is reported by its
+// path, and the other files are still made durable; nothing is followed or
+// waited for.
+TEST(PendingSync, ReportsAFileThatNoLongerStands) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> replace;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"removed", [](const fs::path& p) { fs::remove(p); }, std::strerror(ENOENT)},
+      {"a link to a file",
+       [](const fs::path& p) {
+         fs::rename(p, p.string() + ".real");
+         fs::create_symlink(p.string() + ".real", p);
+       },
+       std::strerror(ELOOP)},
+      {"a pipe",
+       [](const fs::path& p) {
+         fs::remove(p);
+         mkfifo(p.c_str(), 0600);
+       },
+       "no longer a regular file"},
+  };
+  for (const Case& c : cases) {
+    Dir d;
+    tools::PendingSync later;
+    std::string error;
+    for (const char* name : {"a", "b", "c"})
+      ASSERT_TRUE(tools::WriteFileAtomically((d.path / name).string(), "x", 1, later, error));
+    c.replace(d.path / "b");
+    EXPECT_FALSE(later.SyncAll(error)) << c.what;
+    EXPECT_EQ(error, "cannot write out " + (d.path / "b").string() + ": " + c.why) << c.what;
+    EXPECT_TRUE(later.SyncAll(error)) << c.what << ": a failure is reported once";
+  }
+}
+
+// Leaves this thread, and only it (Linux keeps capabilities per thread),
+// bound by file permissions, as an ordinary user is.
+bool DropPermissionOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    data[cap / 32].effective &= ~(1u << (cap % 32));
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+// A directory that can be searched but not opened: its file is written out,
+// the directory is not, and that is the failure.
+TEST(PendingSync, ReportsADirectoryItCannotOpen) {
+  Dir d;
+  const fs::path sub = d.path / "sub";
+  fs::create_directory(sub);
+  tools::PendingSync later;
+  std::string error;
+  ASSERT_TRUE(tools::WriteFileAtomically((sub / "f").string(), "x", 1, later, error)) << error;
+  ASSERT_EQ(chmod(sub.c_str(), 0111), 0);
+  bool dropped = false;
+  bool synced = true;
+  std::thread([&] {
+    dropped = DropPermissionOverride();
+    if (dropped) synced = later.SyncAll(error);
+  }).join();
+  chmod(sub.c_str(), 0755);
+  if (!dropped) GTEST_SKIP() << "cannot give up overriding file permissions here";
+  EXPECT_FALSE(synced);
+  EXPECT_EQ(error,
+            "cannot write out the directory " + sub.string() + "/: " + std::strerror(EACCES));
 }
 
 }  // namespace

@@ -700,4 +700,26 @@ TEST(Runner, RunsTheStampBeforeEachTestCase) {
   EXPECT_EQ(lines[3].rfind("PELDA test 2: OK", 0), 0u) << lines[3];
 }
 
+// The call's files are made durable at its end: one that is gone by then
+// (the stamp removes test case 1's time file) makes the call not recorded,
+// never a success.
+TEST(Runner, AFileGoneBeforeItIsOnDiskFailsTheCall) {
+  Fixture f;
+  WriteContest(f.contest, "PELDA", "1", 2);
+  WriteProgram(f.contestant / "PELDA.exe", "cat");
+  const fs::path stamp = f.tmp / "stamp";
+  WriteProgram(stamp, "[ \"$2\" = 2 ] && rm contestant/PELDA.st1; true");
+  blackbox::RunResult r = blackbox::Run(
+      "/bin/sh", {.cwd = f.tmp.path(),
+                  .args = {"-c", "exec \"$0\" \"$@\" 2>&1", kRunner.string(), "--no-sandbox",
+                           "--stamp", stamp.string(), "contest", "PELDA", "contestant"}});
+  EXPECT_EQ(r.exitCode, tools::kRunnerNotRecorded) << r.out;
+  EXPECT_NE(
+      r.out.find("runner: cannot write out contestant/PELDA.st1: No such file or directory\n"),
+      std::string::npos)
+      << r.out;
+  EXPECT_EQ(Lines(ReadFile(f.contestant / "PELDA.run").value_or("")).size(), 2u);
+  EXPECT_EQ(ReadFile(f.contestant / "PELDA.ki2"), "2\r\n");
+}
+
 }  // namespace

@@ -459,11 +459,12 @@ bool LeavesOutput(const Options& o, const tools::RunRecordLine& line) {
   return line.status == RunStatus::kOk && (line.outputBytes > 0 || o.emptyAnswer);
 }
 
-// Runs one test case and records it, its standard error into `stderrLine`;
-// `readyNext` is called while its program runs. False when it could not be
-// recorded.
+// Runs one test case and records it, its standard error into `stderrLine`,
+// its files left to `durable`; `readyNext` is called while its program
+// runs. False when it could not be recorded.
 bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
-                  tools::RunRecordLine& line, tools::StderrLine& stderrLine, BoxAhead& ahead,
+                  tools::RunRecordLine& line, tools::StderrLine& stderrLine,
+                  tools::PendingSync& durable, BoxAhead& ahead,
                   const std::function<void()>& readyNext) {
   const int inputFd = open(files.input.c_str(), O_RDONLY | O_CLOEXEC);
   if (inputFd < 0) {
@@ -526,8 +527,8 @@ bool RunAndRecord(const Options& o, const RunPlan& plan, const TestFiles& files,
       error = "cannot remove " + files.output + ": " + std::strerror(errno);
   }
   // The output first: a time file never stands beside an output of another run.
-  if (!error.empty() || (line.outputFile && !tools::CommitTemp(out, error)) ||
-      !tools::WriteFileAtomically(files.timeFile, bytes.data(), bytes.size(), error)) {
+  if (!error.empty() || (line.outputFile && !tools::CommitTemp(out, durable, error)) ||
+      !tools::WriteFileAtomically(files.timeFile, bytes.data(), bytes.size(), durable, error)) {
     line.status = RunStatus::kRunnerFailure;
     line.message = "not recorded: " + error;
     line.ticks.reset();
@@ -553,6 +554,15 @@ void RunStamp(const std::string& stamp, int32_t t) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     std::cerr << "runner: " << stamp << " - " << t << " failed\n";
+}
+
+// `code`, once all the call wrote is on disk; a call whose files may be
+// lost never says it recorded them.
+int MadeDurable(tools::PendingSync& durable, int code) {
+  std::string error;
+  if (durable.SyncAll(error)) return code;
+  std::cerr << "runner: " << error << "\n";
+  return code == tools::kRunnerRecorded ? kExitTestFailed : code;
 }
 
 std::string Progress(const tools::RunRecordLine& l) {
@@ -703,6 +713,8 @@ int main(int argc, char** argv) {
   std::string record;
   std::string stderrRecord;
   bool allRecorded = true;
+  // One fsync each would cost a journal commit per file and test case.
+  tools::PendingSync durable;
   auto inputOf = [&](int32_t t) {
     return o.contestDir + "/" + entry->name + ".be" + tools::TestSuffix(t);
   };
@@ -733,7 +745,7 @@ int main(int argc, char** argv) {
     line.outputLimitBytes = o.maxOutput;
     tools::StderrLine stderrLine;
     stderrLine.test = t;
-    const bool recorded = RunAndRecord(o, plan, files, line, stderrLine, ahead, readyNext);
+    const bool recorded = RunAndRecord(o, plan, files, line, stderrLine, durable, ahead, readyNext);
     if (!recorded) {
       // A time file left by an earlier run must not be graded as this run's: with
       // none, the checker reports the test case instead of judging old output.
@@ -745,13 +757,14 @@ int main(int argc, char** argv) {
     record += tools::FormatRecordLine(line);
     stderrRecord += tools::FormatStderrLine(stderrLine);
     std::string error;
-    if (!tools::WriteFileAtomically(recordPath, record.data(), record.size(), error) ||
-        !tools::WriteFileAtomically(stderrPath, stderrRecord.data(), stderrRecord.size(), error)) {
+    if (!tools::WriteFileAtomically(recordPath, record.data(), record.size(), durable, error) ||
+        !tools::WriteFileAtomically(stderrPath, stderrRecord.data(), stderrRecord.size(), durable,
+                                    error)) {
       std::cerr << "runner: " << error << "\n";
       allRecorded = false;
     }
-    if (tools::stopRequested) return kExitInterrupted;
+    if (tools::stopRequested) return MadeDurable(durable, kExitInterrupted);
   }
   std::cout.flush();
-  return allRecorded ? tools::kRunnerRecorded : kExitTestFailed;
+  return MadeDurable(durable, allRecorded ? tools::kRunnerRecorded : kExitTestFailed);
 }

@@ -541,16 +541,19 @@ std::vector<std::string> BwrapArguments(const BoxSetup& s) {
   for (const char* path :
        {"/etc/alternatives", "/etc/ld.so.cache", "/etc/ld.so.conf", "/etc/ld.so.conf.d"})
     add({"--ro-bind-try", path, path});
-  add({"--perms", "0444", "--ro-bind-data", std::to_string(kPasswdFd), "/etc/passwd"});
-  add({"--perms", "0444", "--ro-bind-data", std::to_string(kGroupFd), "/etc/group"});
+  // The box's own files are copies in its root (--file), not bind mounts:
+  // each mount costs bwrap a read of the mount table, and the root is made
+  // read-only at the end all the same.
+  add({"--perms", "0444", "--file", std::to_string(kPasswdFd), "/etc/passwd"});
+  add({"--perms", "0444", "--file", std::to_string(kGroupFd), "/etc/group"});
   if (s.command) {
     // A command's input, read-only: a compiler's source.
-    add({"--dir", "/src", "--perms", "0444", "--ro-bind-data", std::to_string(kProgramFd),
+    add({"--dir", "/src", "--perms", "0444", "--file", std::to_string(kProgramFd),
          "/src/" + s.name});
   } else {
-    add({"--perms", "0555", "--ro-bind-data", std::to_string(kProgramFd), "/prog/" + s.name});
+    add({"--perms", "0555", "--file", std::to_string(kProgramFd), "/prog/" + s.name});
   }
-  add({"--perms", "0555", "--ro-bind-data", std::to_string(kInitFd), "/prog/.init"});
+  add({"--perms", "0555", "--file", std::to_string(kInitFd), "/prog/.init"});
   add({"--chdir", "/box", "--remount-ro", "/"});
   // Without a memory control group, boxinit limits the program's address space.
   const std::string addressSpace =

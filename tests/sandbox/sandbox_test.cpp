@@ -197,7 +197,9 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
                                          "/tmp/" + UniqueName("grading-box-test-"),
                                          "/usr/" + UniqueName("grading-box-test-"),
                                          "/prog/PELDA.exe",
+                                         "/prog/.init",
                                          "/etc/passwd",
+                                         "/etc/ld.so.cache",
                                          "/etc/alternatives/awk"};
   std::string order = "write";
   for (const fs::path& p : targets) order.append(" ").append(p.string());
@@ -210,8 +212,8 @@ TEST(Sandbox, WritesReachNothingOutsideTheScratch) {
   const std::string out = b.Output(2);
   for (const fs::path& p : targets) {
     if (p == shm || p == "/tmp/" + UniqueName("grading-box-test-")) continue;
-    EXPECT_EQ(out.find(p.string() + ": written"), std::string::npos) << out;
-    EXPECT_EQ(out.find(p.string() + ": removed"), std::string::npos) << out;
+    for (const char* done : {": written", ": mode changed", ": renamed", ": removed"})
+      EXPECT_EQ(out.find(p.string() + done), std::string::npos) << out;
   }
   EXPECT_EQ(ReadFile(b.contest / "verseny.dat"), contestBefore);
   EXPECT_EQ(ReadFile(b.contest / "PELDA.ki1"), "reference secret\r\n");

@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -190,7 +191,8 @@ int main() {
         syscall(SYS_add_key, "user", planted.c_str(), "x", 1, KEY_SPEC_SESSION_KEYRING);
     std::printf("add: %s\n", added >= 0 ? "added" : ErrorName(errno));
   } else if (cmd == "write") {
-    // Creates or appends to each path, and also tries to replace it.
+    // Creates or appends to each path, and also tries to change its mode,
+    // move it (and back) and remove it.
     for (std::size_t i = 1; i < w.size(); ++i) {
       const int fd = open(w[i].c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
       std::printf("%s: %s\n", w[i].c_str(), fd >= 0 ? "written" : ErrorName(errno));
@@ -198,6 +200,12 @@ int main() {
         ssize_t ignored = write(fd, "tampered\n", 9);
         (void)ignored;
         close(fd);
+      }
+      if (chmod(w[i].c_str(), 0777) == 0) std::printf("%s: mode changed\n", w[i].c_str());
+      const std::string moved = w[i] + ".moved";
+      if (rename(w[i].c_str(), moved.c_str()) == 0) {
+        std::printf("%s: renamed\n", w[i].c_str());
+        rename(moved.c_str(), w[i].c_str());
       }
       if (unlink(w[i].c_str()) == 0) std::printf("%s: removed\n", w[i].c_str());
     }

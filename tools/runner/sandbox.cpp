@@ -40,9 +40,11 @@
 // a tmpfs of --scratch bytes, the working directory, /tmp a link to it;
 // /etc with the host's alternatives links and loader cache and
 // configuration (bound read-only where they exist) and a passwd and group
-// naming the box user (sealed memfds, 8 and 9, bound as data);
-// /prog with read-only copies of the program (0555, or 0444 when the host
-// file has no owner's execute right) and of boxinit (.init).
+// naming the box user (sealed memfds, 8 and 9, copied);
+// /prog with copies of the program (0555, or 0444 when the host file has no
+// owner's execute right) and of boxinit (.init). The copies are files of
+// the root's tmpfs (--file: no mount each, and bwrap reads mountinfo again
+// for every mount), read-only with the root.
 //
 // Descriptors. StartBox puts the runner's at fixed numbers and closes the
 // rest: 0 a sealed memfd copy of the test input, 1 the write end of a pipe

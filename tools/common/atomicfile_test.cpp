@@ -103,6 +103,20 @@ TEST(PendingSync, FilesCommittedLaterStandWholeWithTheUsualRights) {
   EXPECT_TRUE(later.SyncAll(error)) << error;
 }
 
+// A directory where the file goes stays where it is: the commit fails.
+TEST(PendingSync, ADirectoryInTheFilesPlaceStaysAndTheCommitFails) {
+  Dir d;
+  const fs::path final = d.path / "final";
+  fs::create_directory(final);
+  std::ofstream(final / "inside") << "kept";
+  tools::PendingSync later;
+  std::string error;
+  EXPECT_FALSE(tools::WriteFileAtomically(final.string(), "new", 3, later, error));
+  EXPECT_NE(error.find(final.string()), std::string::npos) << error;
+  EXPECT_EQ(Slurp(final / "inside"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path), {}), 1) << "no temporary left";
+}
+
 // Whatever stands in a committed file's place by the end is reported by its
 // path, and the other files are still made durable; nothing is followed or
 // waited for.

@@ -726,7 +726,11 @@ int main(int argc, char** argv) {
                           o.contestantDir + "/" + entry->name + ".st" + suffix,
                           entry->name + " test " + std::to_string(t) + ": "};
     std::function<void()> readyNext;
-    if (plan.box && t < entry->testCount) {
+    // Only where the box enters control groups, whose wait this is for;
+    // without them (not root) a box waiting as the caller would count
+    // against the running box's RLIMIT_NPROC.
+    const tools::CgroupPlan* groups = plan.box ? &plan.box->cgroups : nullptr;
+    if (groups && (groups->memory() || groups->pids() || groups->cpu()) && t < entry->testCount) {
       readyNext = [&, next = t + 1] {
         const int fd = open(inputOf(next).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;  // its own run says why

@@ -7,9 +7,10 @@
 // ends or a limit is hit and then ends every process of it; Account reads
 // what was used and says how it ended. A ReadyBox is a box prepared ahead:
 // where the box has control groups, the runner prepares test case t + 1's
-// as soon as test case t's program has started, so that the kernel's wait on entering fresh v1 groups (below)
-// passes while that program runs. One that is never launched (the runner
-// interrupted) ends its waiting process and removes its groups.
+// as soon as test case t's program has started, so that the kernel's wait
+// on entering fresh v1 groups (below) passes while that program runs. One
+// that is never launched (the runner interrupted) ends its waiting process
+// and removes its groups.
 //
 // Who runs. As root, the runner takes one box number N for its whole run
 // (BoxLease): the lowest N < boxes (BoxConfig, boxconfig.h: the machine's

@@ -567,7 +567,7 @@ TEST(Runner, TakesEachNumericOptionAtItsLowestAndRefusesOneBelow) {
       {"--memory", "4194304", "4194303"},
       {"--processes", "1", "0"},
       {"--scratch", "4096", "4095"},
-      {"--open-files", "8", "7"},
+      {"--open-files", "16", "15"},
   };
   for (const Case& c : cases) {
     for (const char* value : {c.lowest, c.below}) {

@@ -103,7 +103,7 @@ void Usage(std::ostream& out) {
          "  --processes=N      processes and threads (default 64)\n"
          "  --max-output=BYTES standard output stored (default 16M)\n"
          "  --scratch=BYTES    the box's working directory (default 64M)\n"
-         "  --open-files=N     open files per process (default 64)\n"
+         "  --open-files=N     open files per process (default 64, at least 16)\n"
          "Other options:\n"
          "  --raw              store the output as written\n"
          "  --empty-output=answer  leave the empty output of a run that ended well (for a\n"
@@ -212,7 +212,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, bool& help, bool& lis
                          settings::ParseBytes, o.memory) ||
                  bounded("--processes", 1, 100'000, ParseCount, o.processes) ||
                  bounded("--scratch", 4096, int64_t{1} << 40, settings::ParseBytes, o.scratch) ||
-                 bounded("--open-files", 8, 1'000'000, ParseCount, o.openFiles)) {
+                 bounded("--open-files", tools::kMinOpenFiles, 1'000'000, ParseCount,
+                         o.openFiles)) {
       } else if (bounded("--cpu-ms", 1, 1'000'000'000, ParseCount, n)) {
         o.cpuMillis = n;
       } else if (bounded("--wall-ms", 1, 1'000'000'000, ParseCount, n)) {

@@ -39,6 +39,11 @@ class BoxLease {
   uid_t uid_ = 0;
 };
 
+// The fewest descriptors per process a box can have: bwrap runs under the
+// same limit, holding the box's own (0 to 11) and opening some of its own
+// (13 was the fewest that worked).
+constexpr int64_t kMinOpenFiles = 16;
+
 struct BoxLimits {
   int64_t cpuNanos = 0;      // CPU time of the tree at which it is killed (limit + grace)
   int64_t wallNanos = 0;     // wall-clock guard

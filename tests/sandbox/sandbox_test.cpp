@@ -433,8 +433,10 @@ TEST(Sandbox, EachLimitEndsTheRunWithItsStatus) {
        "ended by itself over the task's time limit"},
       {"within the task's limit", "spin 100", {}, "OK", "", "0.5", ""},
       {"wall-clock guard", "sleep 20000", {"--wall-ms=500"}, "TO", ""},
+      // More than the output pipe holds, so that the program is still
+      // writing when the watch finds it over the limit.
       {"output",
-       "output 100000",
+       "output 4000000",
        {"--max-output=1000"},
        "OL",
        "<no output>",

@@ -48,8 +48,6 @@ std::string SyncByName(const std::string& path, int flags) {
   return why;
 }
 
-// Without `later` the file is on disk before its rename; with it, `later`
-// makes it so.
 // The temporary file in the final's place, unsynced. Replacing a file by
 // rename makes ext4 write the new one's data out there and then (0.6 ms a
 // file, measured), which the one fsync at the end does anyway; swapping the
@@ -65,6 +63,8 @@ bool PutInPlaceUnsynced(const TempFile& t) {
   return rename(t.path.c_str(), t.final.c_str()) == 0;
 }
 
+// Without `later` the file is on disk before its rename; with it, `later`
+// makes it so.
 bool Commit(TempFile& t, mode_t mode, PendingSync* later, std::string& error) {
   if (t.inPlace) {
     const int fd = t.fd;

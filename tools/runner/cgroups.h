@@ -27,6 +27,7 @@ struct CgroupPlan {
   bool memory() const { return v2Memory || !v1Memory.empty(); }
   bool pids() const { return v2Pids || !v1Pids.empty(); }
   bool cpu() const { return !v2Parent.empty() || !v1Cpu.empty(); }
+  bool any() const { return memory() || pids() || cpu(); }
 };
 
 // Reads /proc/self/mountinfo and /proc/self/cgroup. v2 groups are made at

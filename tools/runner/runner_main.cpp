@@ -730,8 +730,7 @@ int main(int argc, char** argv) {
     // Only where the box enters control groups, whose wait this is for;
     // without them (not root) a box waiting as the caller would count
     // against the running box's RLIMIT_NPROC.
-    const tools::CgroupPlan* groups = plan.box ? &plan.box->cgroups : nullptr;
-    if (groups && (groups->memory() || groups->pids() || groups->cpu()) && t < entry->testCount) {
+    if (plan.box && plan.box->cgroups.any() && t < entry->testCount) {
       readyNext = [&, next = t + 1] {
         const int fd = open(inputOf(next).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;  // its own run says why

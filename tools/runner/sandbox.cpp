@@ -149,6 +149,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -156,6 +157,7 @@
 #include <memory>
 
 #include "common/atomicfile.h"
+#include "common/json.h"
 #include "common/runrecord.h"
 
 namespace tools {
@@ -457,21 +459,20 @@ void ParseReport(const std::string& text, InitReport& r) {
   }
 }
 
-// The "child-pid" of what bwrap wrote on its info descriptor, a JSON object
-// of its own: the first number after the key.
+// The "child-pid" of what bwrap wrote on its info descriptor, a flat JSON
+// object.
 std::optional<pid_t> ChildPid(const std::string& info) {
-  const std::string key = "\"child-pid\"";
-  std::size_t at = info.find(key);
-  if (at == std::string::npos) return std::nullopt;
-  at = info.find_first_of("0123456789", at + key.size());
-  if (at == std::string::npos) return std::nullopt;
-  long long pid = 0;
-  for (; at < info.size() && info[at] >= '0' && info[at] <= '9'; ++at) {
-    pid = pid * 10 + (info[at] - '0');
-    if (pid > INT_MAX) return std::nullopt;
+  std::string ignored;
+  const std::optional<JsonObject> object = ParseFlatObject(info, ignored);
+  if (!object) return std::nullopt;
+  for (const auto& [key, value] : *object) {
+    if (key != "child-pid" || value.kind != JsonValue::Kind::kNumber) continue;
+    pid_t pid = 0;
+    const char* end = value.text.data() + value.text.size();
+    const auto [at, ec] = std::from_chars(value.text.data(), end, pid);
+    if (ec == std::errc() && at == end && pid > 1) return pid;
   }
-  if (pid <= 1) return std::nullopt;
-  return static_cast<pid_t>(pid);
+  return std::nullopt;
 }
 
 std::string Trimmed(std::string s) {
@@ -589,9 +590,7 @@ class BoxRun {
   BoxRun(const BoxRun&) = delete;
   BoxRun& operator=(const BoxRun&) = delete;
 
-  // Prepare makes the control group and the descriptors and starts the
-  // box's first process, which enters the group and waits; Launch lets it
-  // start bwrap. False when no box was started: outcome() then says why.
+  // False when no box was started: outcome() then says why.
   bool Prepare(int inputFd);
   bool Launch(int outputFd);
   // `whileRunning` is called once, as soon as the program has been started.
@@ -679,8 +678,6 @@ class BoxRun {
   Fds f_;
   pid_t pid_ = -1;  // bwrap
   bool pidReaped_ = false;
-  bool launched_ = false;
-  std::string infoText_;  // what bwrap said on the info descriptor
   int64_t start_ = 0;
   int64_t end_ = 0;
   int64_t cpuByWait_ = 0;
@@ -779,7 +776,6 @@ bool BoxRun::Prepare(int inputFd) {
 bool BoxRun::Launch(int outputFd) {
   outputFd_ = outputFd;
   start_ = NowNanos();
-  launched_ = true;
   // A socket, so that a first process that has already failed costs no SIGPIPE.
   const char word = 'l';
   ssize_t sent;
@@ -802,7 +798,6 @@ bool BoxRun::Launch(int outputFd) {
 }
 
 void BoxRun::Watch(const std::function<void()>& whileRunning) {
-  bool called = false;
   for (int fd : {f_.err[0], f_.report[0], f_.out[0]})
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   for (;;) {
@@ -818,9 +813,6 @@ void BoxRun::Watch(const std::function<void()>& whileRunning) {
       const char go = 'g';
       if (write(f_.go[1], &go, 1) != 1) break;
       goSent_ = true;
-    }
-    if (goSent_ && !called) {
-      called = true;
       if (whileRunning) whileRunning();
     }
     if (Reap(pid_, WNOHANG, &bwrapStatus_) == pid_) {
@@ -868,8 +860,9 @@ void BoxRun::EndBox() {
   // boxinit, left without its parent, comes to this process (a subreaper)
   // and is reaped here with the CPU time it collected from the program; by
   // its pid, since the next test case's box may be waiting beside it.
-  Drain(f_.info[0], infoText_, 4096);
-  if (const std::optional<pid_t> init = ChildPid(infoText_)) {
+  std::string info;
+  Drain(f_.info[0], info, 4096);
+  if (const std::optional<pid_t> init = ChildPid(info)) {
     const int64_t reapUntil = NowNanos() + 2'000'000'000;
     for (;;) {
       const pid_t r = Reap(*init, WNOHANG, nullptr);
